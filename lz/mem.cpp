@@ -1,0 +1,4 @@
+#include "mem.h"
+
+// Placeholder until the memory pool lands.
+void mpstart(unsigned) {}

@@ -1,0 +1,2 @@
+# The outside codec libraries, gathered behind one interface target.
+add_library(outside_codecs INTERFACE)

@@ -1,0 +1,2 @@
+/* Keeps the library non-empty until the first stand-in lands. */
+int standins_placeholder_;
