@@ -1,0 +1,3 @@
+#include "anst.h"
+
+int seg_anx = 12288;
