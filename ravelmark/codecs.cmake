@@ -16,6 +16,22 @@ ravel_need(RAVEL_LZ4 "liblz4" liblz4-dev)
 # The static archive: it also exports the FSE and Huffman stages.
 find_library(RAVEL_ZSTD_STATIC NAMES libzstd.a)
 ravel_need(RAVEL_ZSTD_STATIC "libzstd.a" libzstd-dev)
+# Its dictionary builder carries a private divsufsort whose divsufsort and
+# divbwt take other arguments than libdivsufsort's: drop those members, so that
+# a codec built over libdivsufsort can never be bound to them.
+set(RAVEL_ZSTD_CORE ${CMAKE_CURRENT_BINARY_DIR}/libzstdcore.a)
+configure_file(${RAVEL_ZSTD_STATIC} ${RAVEL_ZSTD_CORE} COPYONLY)
+execute_process(COMMAND ${CMAKE_AR} t ${RAVEL_ZSTD_CORE} OUTPUT_VARIABLE zstd_members)
+foreach(m zdict.o cover.o fastcover.o divsufsort.o)
+  string(FIND "${zstd_members}" "${m}" at)
+  if(NOT at EQUAL -1)
+    execute_process(COMMAND ${CMAKE_AR} d ${RAVEL_ZSTD_CORE} ${m} RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "cannot drop ${m} from ${RAVEL_ZSTD_CORE}")
+    endif()
+  endif()
+endforeach()
+
 find_library(RAVEL_BROTLIENC brotlienc)
 find_library(RAVEL_BROTLIDEC brotlidec)
 ravel_need(RAVEL_BROTLIENC "libbrotlienc" libbrotli-dev)
@@ -54,6 +70,6 @@ endforeach()
 add_library(outside_codecs INTERFACE)
 target_link_libraries(outside_codecs INTERFACE
   lzmasdk lzfuf lzfvf
-  ZLIB::ZLIB BZip2::BZip2 ${RAVEL_LZ4} ${RAVEL_ZSTD_STATIC}
+  ZLIB::ZLIB BZip2::BZip2 ${RAVEL_LZ4} ${RAVEL_ZSTD_CORE}
   ${RAVEL_BROTLIENC} ${RAVEL_BROTLIDEC} ${RAVEL_ZOPFLI} ${RAVEL_SNAPPY}
   Threads::Threads)

@@ -234,7 +234,10 @@ int realcomp(unsigned char *in, size_t n, unsigned char *out, size_t cap, int id
                              int(cap), LZ4HC_CLEVEL_DEFAULT);
     case ID_LZF_UF:
     case ID_LZF_VF: {
-      // Bound n: a block that does not shrink fails.
+      // Bound n: a block that does not shrink fails. The compressor reads two
+      // bytes of a block before looking at its length, and a block under 3
+      // bytes never shrinks, so that one fails without the call.
+      if (n < 3) return 0;
       unsigned bound = unsigned(n < cap ? n : cap);
       return int(id == ID_LZF_UF ? lzf_compress(in, unsigned(n), out, bound)
                                  : lzf_compress_very(in, unsigned(n), out, bound));

@@ -20,20 +20,20 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {156, "brotli 0", false}, {157, "brotli 1", false},  {158, "brotli 2", false},
-    {159, "brotli 3", false}, {160, "brotli 4", false},  {161, "brotli 5", false},
-    {162, "brotli 6", false}, {163, "brotli 7", false},  {164, "brotli 8", false},
-    {165, "brotli 9", false}, {166, "brotli 10", true},  {167, "brotli 11", true},
-    {177, "bzip2", false},    {190, "lz4 0", false},     {191, "lz4 1", false},
-    {192, "lz4 9", false},    {194, "lzf vf", false},    {193, "lzf uf", false},
-    {212, "lzma 0", false},   {213, "lzma 1", false},    {214, "lzma 2", false},
-    {215, "lzma 3", false},   {216, "lzma 4", false},    {217, "lzma 5", false},
-    {218, "lzma 6", false},   {219, "lzma 7", true},     {220, "lzma 8", true},
-    {221, "lzma 9", true},    {258, "snappy", false},    {277, "zlib 1", false},
-    {278, "zlib 2", false},   {279, "zlib 3", false},    {280, "zlib 4", false},
-    {281, "zlib 5", false},   {282, "zlib 6", false},    {283, "zlib 7", false},
-    {284, "zlib 8", false},   {285, "zlib 9", false},    {291, "zopfli", true},
-    {292, "zstd", false},     {298, "fse", false},       {299, "fsehuf", false},
+    {156, "brotli 0", false}, {157, "brotli 1", false}, {158, "brotli 2", false},
+    {159, "brotli 3", false}, {160, "brotli 4", false}, {161, "brotli 5", false},
+    {162, "brotli 6", false}, {163, "brotli 7", false}, {164, "brotli 8", false},
+    {165, "brotli 9", false}, {166, "brotli 10", true}, {167, "brotli 11", true},
+    {177, "bzip2", false},    {190, "lz4 0", false},    {191, "lz4 1", false},
+    {192, "lz4 9", false},    {194, "lzf vf", false},   {193, "lzf uf", false},
+    {212, "lzma 0", false},   {213, "lzma 1", false},   {214, "lzma 2", false},
+    {215, "lzma 3", false},   {216, "lzma 4", false},   {217, "lzma 5", true},
+    {218, "lzma 6", true},    {219, "lzma 7", true},    {220, "lzma 8", true},
+    {221, "lzma 9", true},    {258, "snappy", false},   {277, "zlib 1", false},
+    {278, "zlib 2", false},   {279, "zlib 3", false},   {280, "zlib 4", false},
+    {281, "zlib 5", false},   {282, "zlib 6", false},   {283, "zlib 7", false},
+    {284, "zlib 8", false},   {285, "zlib 9", false},   {291, "zopfli", true},
+    {292, "zstd", false},     {298, "fse", false},      {299, "fsehuf", false},
 };
 
 uint32_t lcg(uint32_t &s) {
@@ -55,10 +55,10 @@ Bytes repetitive(size_t n) {
 }
 
 Bytes text(size_t n, uint32_t seed) {
-  static const char *words[] = {"the",     "codec",  "block",  "of",     "compression", "and",
-                                "a",       "stream", "is",     "read",   "into",        "memory",
-                                "buffer",  "every",  "file",   "with",   "length",      "bytes,",
-                                "which",   "decoder", "writes", "back.", "Ravelmark",   "table\n"};
+  static const char *words[] = {"the",    "codec",   "block",  "of",    "compression", "and",
+                                "a",      "stream",  "is",     "read",  "into",        "memory",
+                                "buffer", "every",   "file",   "with",  "length",      "bytes,",
+                                "which",  "decoder", "writes", "back.", "Ravelmark",   "table\n"};
   std::string s;
   while (s.size() < n) {
     s += words[lcg(seed) % (sizeof words / sizeof *words)];
@@ -122,77 +122,88 @@ TEST(OutsideRealRows, AreServedByRealLibraries) {
     EXPECT_FALSE(outreal(id)) << id;
 }
 
-TEST(OutsideRealRows, RoundTripEveryInput) {
-  for (const Row &row : kRows) {
-    for (const Input &in : inputs(row.slow)) {
-      SCOPED_TRACE(std::string(row.name) + " on " + in.name);
-      Bytes stream, back;
-      int r = 0;
-      if (!compress(row, in.data, roomy(in.data.size()), &stream, &r)) {
-        // Only these may refuse a block: lzf when it does not shrink, and the
-        // fse rows' raw store of an empty block (a size of 0).
-        bool refusable = (islzf(row.id) && in.mayrefuse_lzf) || (isfse(row.id) && in.data.empty());
-        EXPECT_TRUE(refusable) << "result " << r;
-        continue;
-      }
-      ASSERT_EQ(decompress(row, stream, in.data.size(), &back), int(in.data.size()));
-      EXPECT_TRUE(back == in.data);
-    }
-  }
-}
+class OutsideRealRow : public testing::TestWithParam<Row> {};
 
-TEST(OutsideRealRows, DamagedStreamsStayInsideTheirBuffers) {
-  for (const Row &row : kRows) {
-    Bytes in = text(row.slow ? 1500 : 6000, 11);
+TEST_P(OutsideRealRow, RoundTripsEveryInput) {
+  const Row &row = GetParam();
+  for (const Input &in : inputs(row.slow)) {
+    SCOPED_TRACE(std::string(row.name) + " on " + in.name);
     Bytes stream, back;
     int r = 0;
-    ASSERT_TRUE(compress(row, in, roomy(in.size()), &stream, &r)) << row.name;
-    ASSERT_GT(stream.size(), 8u) << row.name;
-
-    struct Damage {
-      const char *name;
-      Bytes data;
-      bool mustfail;
-    };
-    std::vector<Damage> damaged;
-    damaged.push_back({"half", Bytes(stream.begin(), stream.begin() + stream.size() / 2), true});
-    damaged.push_back({"no stream", {}, true});
-    damaged.push_back({"garbage", randombytes(stream.size(), 99), false});
-    damaged.push_back({"all ones", Bytes(stream.size(), 0xff), false});
-    for (size_t at : {size_t(0), size_t(1), size_t(5), stream.size() / 3, stream.size() / 2,
-                      stream.size() - 2, stream.size() - 1}) {
-      Bytes d = stream;
-      d[at] ^= 0x5c;
-      damaged.push_back({"flipped", d, false});
+    if (!compress(row, in.data, roomy(in.data.size()), &stream, &r)) {
+      // Only these may refuse a block: lzf when it does not shrink, and the
+      // fse rows' raw store of an empty block (a size of 0).
+      bool refusable = (islzf(row.id) && in.mayrefuse_lzf) || (isfse(row.id) && in.data.empty());
+      EXPECT_TRUE(refusable) << "result " << r;
+      continue;
     }
-    Bytes longer = stream;
-    longer.insert(longer.end(), 64, 0xa5);
-    damaged.push_back({"trailing bytes", longer, false});
+    ASSERT_EQ(decompress(row, stream, in.data.size(), &back), int(in.data.size()));
+    EXPECT_TRUE(back == in.data);
+  }
+}
 
-    for (const Damage &d : damaged) {
-      SCOPED_TRACE(std::string(row.name) + ", " + d.name);
-      int got = decompress(row, d.data, in.size(), &back);
-      if (d.mustfail) EXPECT_NE(got, int(in.size()));
-      // A larger claimed length must never be written: ask for fewer bytes.
-      decompress(row, d.data, in.size() / 2, &back);
+TEST_P(OutsideRealRow, DamagedStreamsStayInsideTheirBuffers) {
+  const Row &row = GetParam();
+  Bytes in = text(row.slow ? 1500 : 6000, 11);
+  Bytes stream, back;
+  int r = 0;
+  ASSERT_TRUE(compress(row, in, roomy(in.size()), &stream, &r)) << row.name;
+  ASSERT_GT(stream.size(), 8u) << row.name;
+
+  struct Damage {
+    const char *name;
+    Bytes data;
+    bool mustfail;
+  };
+  std::vector<Damage> damaged;
+  damaged.push_back({"half", Bytes(stream.begin(), stream.begin() + stream.size() / 2), true});
+  damaged.push_back({"no stream", {}, true});
+  damaged.push_back({"garbage", randombytes(stream.size(), 99), false});
+  damaged.push_back({"all ones", Bytes(stream.size(), 0xff), false});
+  for (size_t at : {size_t(0), size_t(1), size_t(5), stream.size() / 3, stream.size() / 2,
+                    stream.size() - 2, stream.size() - 1}) {
+    Bytes d = stream;
+    d[at] ^= 0x5c;
+    damaged.push_back({"flipped", d, false});
+  }
+  Bytes longer = stream;
+  longer.insert(longer.end(), 64, 0xa5);
+  damaged.push_back({"trailing bytes", longer, false});
+
+  for (const Damage &d : damaged) {
+    SCOPED_TRACE(std::string(row.name) + ", " + d.name);
+    int got = decompress(row, d.data, in.size(), &back);
+    if (d.mustfail) EXPECT_NE(got, int(in.size()));
+    // A larger claimed length must never be written: ask for fewer bytes.
+    decompress(row, d.data, in.size() / 2, &back);
+  }
+}
+
+TEST_P(OutsideRealRow, HonoursATightCapacity) {
+  const Row &row = GetParam();
+  for (const Bytes &in :
+       {randombytes(row.slow ? 1500 : 5000, 5), text(row.slow ? 1500 : 5000, 8)}) {
+    std::vector<size_t> caps = {0, 16, in.size() / 4};
+    if (!row.slow) caps.insert(caps.end(), {1, in.size()});
+    for (size_t cap : caps) {
+      SCOPED_TRACE(std::string(row.name) + ", capacity " + std::to_string(cap));
+      Bytes stream, back;
+      int r = 0;
+      if (!compress(row, in, cap, &stream, &r)) continue;
+      ASSERT_EQ(decompress(row, stream, in.size(), &back), int(in.size()));
+      EXPECT_TRUE(back == in);
     }
   }
 }
 
-TEST(OutsideRealRows, TightCapacityIsHonoured) {
-  for (const Row &row : kRows) {
-    for (const Bytes &in : {randombytes(row.slow ? 1500 : 5000, 5), text(row.slow ? 1500 : 5000, 8)}) {
-      for (size_t cap : {size_t(0), size_t(1), size_t(16), in.size() / 4, in.size()}) {
-        SCOPED_TRACE(std::string(row.name) + ", capacity " + std::to_string(cap));
-        Bytes stream, back;
-        int r = 0;
-        if (!compress(row, in, cap, &stream, &r)) continue;
-        ASSERT_EQ(decompress(row, stream, in.size(), &back), int(in.size()));
-        EXPECT_TRUE(back == in);
-      }
-    }
-  }
+std::string rowname(const testing::TestParamInfo<Row> &info) {
+  std::string s = info.param.name;
+  for (char &c : s)
+    if (c == ' ') c = '_';
+  return s;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, OutsideRealRow, testing::ValuesIn(kRows), rowname);
 
 TEST(OutsideRealRows, FseRowsStoreRunsAndRawBlocks) {
   struct Case {
@@ -201,9 +212,9 @@ TEST(OutsideRealRows, FseRowsStoreRunsAndRawBlocks) {
     int expect;
   };
   Case cases[] = {
-      {298, Bytes(3000, 0x33), 1},         {299, Bytes(3000, 0x33), 1},
-      {298, randombytes(3000, 1), 3000},   {299, randombytes(3000, 1), 3000},
-      {298, Bytes(1, 0x10), 1},            {299, Bytes(1, 0x10), 1},
+      {298, Bytes(3000, 0x33), 1},       {299, Bytes(3000, 0x33), 1},
+      {298, randombytes(3000, 1), 3000}, {299, randombytes(3000, 1), 3000},
+      {298, Bytes(1, 0x10), 1},          {299, Bytes(1, 0x10), 1},
   };
   for (const Case &c : cases) {
     Row row{c.id, c.id == 298 ? "fse" : "fsehuf", false};

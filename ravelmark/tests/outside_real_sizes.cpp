@@ -1,11 +1,11 @@
 // The real-library rows give the libraries' own one-shot output, and each
 // LZMA row decodes with the properties of its own compression.
 #define LZ4_DISABLE_DEPRECATE_WARNINGS
-#include <gtest/gtest.h>
-
 #include <bzlib.h>
+#include <gtest/gtest.h>
 #include <lz4.h>
 #include <lz4hc.h>
+#include <lzma/LzmaEnc.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "outcodecs.h"
-#include <lzma/LzmaEnc.h>
 
 namespace {
 
