@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; does nothing when they are all present.
+# lzma-dev and liblzf-dev ship the C sources that the build compiles; libzstd-dev's
+# static archive also provides the FSE and Huffman stages.
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libgmock-dev
       zlib1g-dev libbz2-dev liblz4-dev libzstd-dev libbrotli-dev lzma-dev

@@ -173,7 +173,9 @@ TEST_P(OutsideRealRow, DamagedStreamsStayInsideTheirBuffers) {
   for (const Damage &d : damaged) {
     SCOPED_TRACE(std::string(row.name) + ", " + d.name);
     int got = decompress(row, d.data, in.size(), &back);
-    if (d.mustfail) EXPECT_NE(got, int(in.size()));
+    if (d.mustfail) {
+      EXPECT_NE(got, int(in.size()));
+    }
     // A larger claimed length must never be written: ask for fewer bytes.
     decompress(row, d.data, in.size() / 2, &back);
   }
@@ -209,9 +211,10 @@ TEST(OutsideRealRows, FseRowsStoreRunsAndRawBlocks) {
   struct Case {
     int id;
     Bytes in;
-    int expect;
+    int expect;  // 0: coded, strictly between 1 and the block length
   };
   Case cases[] = {
+      {298, text(3000, 4), 0},           {299, text(3000, 4), 0},
       {298, Bytes(3000, 0x33), 1},       {299, Bytes(3000, 0x33), 1},
       {298, randombytes(3000, 1), 3000}, {299, randombytes(3000, 1), 3000},
       {298, Bytes(1, 0x10), 1},          {299, Bytes(1, 0x10), 1},
@@ -221,7 +224,12 @@ TEST(OutsideRealRows, FseRowsStoreRunsAndRawBlocks) {
     Bytes stream, back;
     int r = 0;
     compress(row, c.in, roomy(c.in.size()), &stream, &r);
-    EXPECT_EQ(r, c.expect) << row.name;
+    if (c.expect) {
+      EXPECT_EQ(r, c.expect) << row.name;
+    } else {
+      EXPECT_GT(r, 1) << row.name;
+      EXPECT_LT(r, int(c.in.size())) << row.name;
+    }
     if (r <= 0) continue;
     ASSERT_EQ(decompress(row, stream, c.in.size(), &back), int(c.in.size()));
     EXPECT_TRUE(back == c.in) << row.name;
