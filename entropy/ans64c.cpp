@@ -25,23 +25,56 @@ struct ans64sym {
   uint16_t bias;  // cum, plus 2047 when f = 1
 };
 
-template <bool chk>
-unsigned char *enc64(uint64_t *x, const unsigned char *in, int len, const ans64sym *sy, unsigned char *w,
-                     unsigned char *lo) {
+// Codes one position; renormalises first when x would leave [2^31, 2^63).
+inline uint64_t enc1(uint64_t v, const ans64sym *e, uint32_t r) {
+  v >>= 32 * r;
+  uint64_t d = (uint64_t)(((unsigned __int128)v * e->reciprocal) >> 64) >> e->shift;
+  return v + e->bias + d * e->cf;
+}
+
+// Checks the room before each word: for blocks whose worst case might not fit.
+unsigned char *enc64chk(uint64_t *x, const unsigned char *in, int len, const ans64sym *sy, unsigned char *w,
+                        unsigned char *lo) {
   for (int q = len - 1; q >= 0; q--) {
     const ans64sym *e = &sy[in[q]];
     uint64_t v = x[q & 3];
-    if (v >= (uint64_t)(2048 - e->cf) << 52) {
-      if (chk && w - lo < 4) return nullptr;
+    uint32_t r = v >= (uint64_t)(2048 - e->cf) << 52;
+    if (r) {
+      if (w - lo < 4) return nullptr;
       w -= 4;
       ansst32(w, (uint32_t)v);
-      v >>= 32;
     }
-    uint64_t d = (uint64_t)(((unsigned __int128)v * e->reciprocal) >> 64) >> e->shift;
-    x[q & 3] = v + e->bias + d * e->cf;
+    x[q & 3] = enc1(v, e, r);
   }
   return w;
 }
+
+// Room for a word per symbol is known: the word is stored unconditionally (free space
+// below w) and w moves only when the state renormalises.
+#define ENC1(v, sym)                                         \
+  do {                                                       \
+    const ans64sym *e = &sy[sym];                            \
+    uint32_t r = v >= (uint64_t)(2048 - e->cf) << 52;        \
+    ansst32(w - 4, (uint32_t)v);                             \
+    w -= 4 * r;                                              \
+    v = enc1(v, e, r);                                       \
+  } while (0)
+
+unsigned char *enc64(uint64_t *x, const unsigned char *in, int len, const ans64sym *sy, unsigned char *w) {
+  int q = len - 1;
+  for (; q >= (len & ~3); q--) ENC1(x[q & 3], in[q]);
+  uint64_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  for (; q >= 3; q -= 4) {
+    const unsigned char *p = in + q - 3;
+    ENC1(x3, p[3]);
+    ENC1(x2, p[2]);
+    ENC1(x1, p[1]);
+    ENC1(x0, p[0]);
+  }
+  x[0] = x0, x[1] = x1, x[2] = x2, x[3] = x3;
+  return w;
+}
+#undef ENC1
 
 unsigned char *ans64blk(void *states, const unsigned char *in, int len, const uint32_t *f, int n, unsigned char *w,
                         unsigned char *lo) {
@@ -54,8 +87,8 @@ unsigned char *ans64blk(void *states, const unsigned char *in, int len, const ui
   }
   uint64_t *x = (uint64_t *)states;
   // At most one word per symbol: check the room per word only when that might not fit.
-  if (w - lo >= 4 * (long)len) return enc64<false>(x, in, len, sy, w, lo);
-  return enc64<true>(x, in, len, sy, w, lo);
+  if (w - lo >= 4 * (long)len) return enc64(x, in, len, sy, w);
+  return enc64chk(x, in, len, sy, w, lo);
 }
 
 void ans64put(const void *states, unsigned char *out) {

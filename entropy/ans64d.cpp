@@ -31,20 +31,31 @@ const unsigned char *ans64dec(anxstate *st, const unsigned char *in, int blockle
   ansdtab t;
   const unsigned char *p = ansdtables(st, in + 1, &t);
   if (!p) return nullptr;
+  // Four states in registers; a state below 2^31 takes the next word.
+#define DEC1(v, o)                                \
+  do {                                            \
+    uint32_t sl = (uint32_t)v & 2047;             \
+    unsigned char c = t.slot[sl];                 \
+    out[o] = c;                                   \
+    v = (v >> 11) * t.fc[c][0] + sl - t.fc[c][1]; \
+    if (v <= 0x7fffffff) {                        \
+      v = (v << 32) | ansld32(p);                 \
+      p += 4;                                     \
+    }                                             \
+  } while (0)
   uint64_t x[4];
   std::memcpy(x, st->x, sizeof x);
-  for (int q = 0; q < blocklength; q++) {
-    uint64_t v = x[q & 3];
-    uint32_t s = (uint32_t)v & 2047;
-    unsigned char c = t.slot[s];
-    out[q] = c;
-    v = (v >> 11) * t.fc[c][0] + s - t.fc[c][1];
-    if (v <= 0x7fffffff) {
-      v = (v << 32) | ansld32(p);
-      p += 4;
-    }
-    x[q & 3] = v;
+  uint64_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  int q = 0;
+  for (; q + 4 <= blocklength; q += 4, out += 4) {
+    DEC1(x0, 0);
+    DEC1(x1, 1);
+    DEC1(x2, 2);
+    DEC1(x3, 3);
   }
+  x[0] = x0, x[1] = x1, x[2] = x2, x[3] = x3;
+  for (int j = 0; q < blocklength; q++, j++) DEC1(x[j], j);
+#undef DEC1
   std::memcpy(st->x, x, sizeof x);
   return p;
 }

@@ -191,12 +191,11 @@ unsigned char *ansencblocks(anxstate *st, const unsigned char *in, int inlen, in
 
 namespace {
 // Codes one position with state x; renormalises first when x would leave [2^15, 2^31).
-// chk: check the room before the word (when the block's worst case does not fit).
-template <bool chk>
+// Checks the room before the word: for blocks whose worst case might not fit.
 inline bool enc1(uint32_t *x, const anxsym *e, unsigned char **w, unsigned char *lo) {
   uint32_t v = *x;
   if (v >= (uint32_t)(2048 - e->cf) << 20) {
-    if (chk && *w - lo < 2) return false;
+    if (*w - lo < 2) return false;
     *w -= 2;
     ansst16(*w, (uint16_t)v);
     v >>= 16;
@@ -205,24 +204,44 @@ inline bool enc1(uint32_t *x, const anxsym *e, unsigned char **w, unsigned char 
   return true;
 }
 
-template <bool chk>
-unsigned char *enc32(uint32_t *x, const unsigned char *in, int len, const anxsym *sy, unsigned char *w,
-                     unsigned char *lo) {
+unsigned char *enc32chk(uint32_t *x, const unsigned char *in, int len, const anxsym *sy, unsigned char *w,
+                        unsigned char *lo) {
+  for (int q = len - 1; q >= 0; q--)
+    if (!enc1(&x[q & 7], &sy[in[q]], &w, lo)) return nullptr;
+  return w;
+}
+
+// Room for a word per symbol is known: the word is stored unconditionally (free space
+// below w) and w moves only when the state renormalises.
+#define ENC1(v, sym)                                                                        \
+  do {                                                                                      \
+    const anxsym *e = &sy[sym];                                                             \
+    uint32_t r = v >= ((uint32_t)(2048 - e->cf) << 20);                                     \
+    ansst16(w - 2, (uint16_t)v);                                                            \
+    w -= 2 * r;                                                                             \
+    v >>= 16 * r;                                                                           \
+    v = v + e->bias + (uint32_t)((((uint64_t)v * e->reciprocal) >> 32) >> e->shift) * e->cf; \
+  } while (0)
+
+unsigned char *enc32(uint32_t *x, const unsigned char *in, int len, const anxsym *sy, unsigned char *w) {
   int q = len - 1;
-  for (; q >= (len & ~7); q--)
-    if (!enc1<chk>(&x[q & 7], &sy[in[q]], &w, lo)) return nullptr;
+  for (; q >= (len & ~7); q--) ENC1(x[q & 7], in[q]);
   uint32_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3], x4 = x[4], x5 = x[5], x6 = x[6], x7 = x[7];
   for (; q >= 7; q -= 8) {
     const unsigned char *p = in + q - 7;
-    if (!enc1<chk>(&x7, &sy[p[7]], &w, lo) || !enc1<chk>(&x6, &sy[p[6]], &w, lo) ||
-        !enc1<chk>(&x5, &sy[p[5]], &w, lo) || !enc1<chk>(&x4, &sy[p[4]], &w, lo) ||
-        !enc1<chk>(&x3, &sy[p[3]], &w, lo) || !enc1<chk>(&x2, &sy[p[2]], &w, lo) ||
-        !enc1<chk>(&x1, &sy[p[1]], &w, lo) || !enc1<chk>(&x0, &sy[p[0]], &w, lo))
-      return nullptr;
+    ENC1(x7, p[7]);
+    ENC1(x6, p[6]);
+    ENC1(x5, p[5]);
+    ENC1(x4, p[4]);
+    ENC1(x3, p[3]);
+    ENC1(x2, p[2]);
+    ENC1(x1, p[1]);
+    ENC1(x0, p[0]);
   }
   x[0] = x0, x[1] = x1, x[2] = x2, x[3] = x3, x[4] = x4, x[5] = x5, x[6] = x6, x[7] = x7;
   return w;
 }
+#undef ENC1
 
 unsigned char *ansblk(void *states, const unsigned char *in, int len, const uint32_t *f, int n, unsigned char *w,
                       unsigned char *lo) {
@@ -230,8 +249,8 @@ unsigned char *ansblk(void *states, const unsigned char *in, int len, const uint
   anssyms(f, n, sy);
   uint32_t *x = (uint32_t *)states;
   // At most one word per symbol: check the room per word only when that might not fit.
-  if (w - lo >= 2 * (long)len) return enc32<false>(x, in, len, sy, w, lo);
-  return enc32<true>(x, in, len, sy, w, lo);
+  if (w - lo >= 2 * (long)len) return enc32(x, in, len, sy, w);
+  return enc32chk(x, in, len, sy, w, lo);
 }
 
 void ansput(const void *states, unsigned char *out) {

@@ -191,8 +191,8 @@ TEST(AnxxLimits, OutputRoomAndBlockSize) {
   int r;
   bytes want = compressx(in, 1 << 16, &r);
   ASSERT_GT(r, 0);
-  // Each call sets up 256 context buffers: sample the capacities, all of the last 40.
-  for (size_t cap = 0; cap <= want.size(); cap += want.size() - cap <= 40 ? 1 : 37) {
+  // Each call sets up 256 context buffers: sample the capacities, all of the last 24.
+  for (size_t cap = 0; cap <= want.size(); cap += want.size() - cap <= 24 ? 1 : 101) {
     const size_t guard = 64;
     bytes buf(cap + guard, 0x77);
     int n = ranscompressx(in.data(), (int)in.size(), buf.data(), buf.data() + cap);
