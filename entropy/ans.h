@@ -43,7 +43,8 @@ unsigned char *ansheadwr(anxstate *st, const uint32_t *f, unsigned char *out, in
 // the header that moves the state on. nullptr when the table or the header is damaged.
 const unsigned char *ansheadrd(anxstate *st, uint16_t *table, const unsigned char *in, int *n);
 
-// Worst-case bytes of one block header or head table (257 codes of at most 63 bits).
+// Room for one block header or head table as the encoder writes them (frequencies of at
+// most 2048 code in at most 25 bits; 2304 bytes hold 257 codes of even 63 bits).
 enum { ANS_HEADMAX = 2304 };
 
 // Little-endian loads and stores.

@@ -1,6 +1,7 @@
 // VexaANX and VexaANS streams: golden bytes, round trips over block sizes, room and damage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,15 +39,18 @@ struct segscope {
   ~segscope() { seg_anx = old; }
 };
 
-// The most a decoder may read for outlen bytes: head, per block a header and a word per byte.
+// The most a decoder may read for outlen bytes: the head (257 codes of at most 63 bits),
+// per block a header (at most 2 + 2 * 256 such codes) and a word per byte.
 size_t readbound(const codec &c, int outlen, int bs) {
   size_t blocks = bs > 0 ? (size_t)outlen / bs + 1 : 1;
-  return 33 + ANS_HEADMAX + blocks * (1 + ANS_HEADMAX) + (size_t)c.word * outlen;
+  return 33 + 257 * 8 + blocks * (1 + 514 * 8) + (size_t)c.word * outlen;
 }
 
 bytes compress(const codec &c, const bytes &in, int bs) {
   segscope seg(bs);
-  bytes out(in.size() * 64 + 4096);  // tiny blocks of random bytes carry a header each
+  // A header per block, though tiny blocks have small ones.
+  size_t heads = std::min((in.size() / bs + 2) * (1 + ANS_HEADMAX), in.size() * 64);
+  bytes out(in.size() * 2 + heads + 4096);
   int n = c.comp(in.data(), (int)in.size(), out.data(), out.data() + out.size());
   EXPECT_GT(n, 0);
   out.resize(n > 0 ? n : 0);
@@ -200,6 +204,17 @@ TEST(AnxRoundTrip, WholeBlocksAndOneMore) {
       bytes in = text(n);
       bytes s = compress(c, in, 4096);
       ASSERT_EQ(decompress(c, s, (int)n, 4096), in);
+    }
+}
+
+// Blocks longer than 16-bit counters allow: counting and scaling stay exact.
+TEST(AnxRoundTrip, LongBlocks) {
+  bytes in = skewed(700000, 8);
+  for (const codec &c : codecs)
+    for (int bs : {700000, 1 << 20, 1 << 30}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(bs));
+      bytes s = compress(c, in, bs);
+      ASSERT_EQ(decompress(c, s, (int)in.size(), bs), in);
     }
 }
 
