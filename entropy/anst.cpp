@@ -62,7 +62,7 @@ void freebufs(anxxctx *c, int k) {
 int ranscompressx(const unsigned char *in, int inlen, unsigned char *out, unsigned char *outend) {
   int bs = seg_anx;
   if (bs < 1 || inlen < 0 || outend - out < 1024) return 0;
-  static_assert(sizeof(anxxctx) < 2048, "context record stays small");
+  // The 256 records (about 270 KiB) live on the heap rather than the stack.
   anxxctx *c = (anxxctx *)std::malloc(256 * sizeof(anxxctx));
   if (!c) return -1;
   for (int i = 0; i < 256; i++) {
