@@ -1,0 +1,61 @@
+#include "ans64d.h"
+
+#include <cstring>
+
+#include "ansd.h"
+
+int ans64dini(anxstate *st, const unsigned char **p) {
+  const unsigned char *q = *p;
+  for (int j = 0; j < 4; j++) {
+    uint64_t v = ansld64(q + 8 * (3 - j));
+    std::memcpy(&st->x[2 * j], &v, 8);
+  }
+  st->lastn = q[32];
+  uint32_t m;
+  q = headrd(st->ref, q + 33, &m);
+  if (!q) return -1;
+  *p = q;
+  return 0;
+}
+
+const unsigned char *ans64dec(anxstate *st, const unsigned char *in, int blocklength, unsigned char *out) {
+  if (blocklength <= 0) return in;
+  if (in[0] != 0xff) {
+    if (in[0] == 0xfe) {
+      std::memset(out, in[1], (size_t)blocklength);
+      return in + 2;
+    }
+    std::memset(out, in[0], (size_t)blocklength);
+    return in + 1;
+  }
+  ansdtab t;
+  const unsigned char *p = ansdtables(st, in + 1, &t);
+  if (!p) return nullptr;
+  // Four states in registers; a state below 2^31 takes the next word.
+#define DEC1(v, o)                                \
+  do {                                            \
+    uint32_t sl = (uint32_t)v & 2047;             \
+    unsigned char c = t.slot[sl];                 \
+    out[o] = c;                                   \
+    v = (v >> 11) * t.fc[c][0] + sl - t.fc[c][1]; \
+    if (v <= 0x7fffffff) {                        \
+      v = (v << 32) | ansld32(p);                 \
+      p += 4;                                     \
+    }                                             \
+  } while (0)
+  uint64_t x[4];
+  std::memcpy(x, st->x, sizeof x);
+  uint64_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  int q = 0;
+  for (; q + 4 <= blocklength; q += 4, out += 4) {
+    DEC1(x0, 0);
+    DEC1(x1, 1);
+    DEC1(x2, 2);
+    DEC1(x3, 3);
+  }
+  x[0] = x0, x[1] = x1, x[2] = x2, x[3] = x3;
+  for (int j = 0; q < blocklength; q++, j++) DEC1(x[j], j);
+#undef DEC1
+  std::memcpy(st->x, x, sizeof x);
+  return p;
+}
