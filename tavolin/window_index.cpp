@@ -8,7 +8,7 @@
 
 static const uint32_t kLevelLen[WINDOW_INDEX_LEVELS] = {4, 8, 12, 16, 24};
 
-uint32_t window_index_limit = 16u << 20;
+uint32_t window_index_limit = 32u << 20;
 
 void WindowIndexFree(WindowIndex *ix) {
   for (int l = 0; l < WINDOW_INDEX_LEVELS; l++) {

@@ -144,9 +144,9 @@ TEST(TavolinSearch, UncalledRoutines) {
   EXPECT_EQ(SlidingWindowVsLookAheadBuffer(a.data(), a.data() + 10, b.data(), b.data() + 10), 8u);
   EXPECT_EQ(SlidingWindowVsLookAheadBuffer(a.data(), a.data() + 3, b.data(), b.data() + 10), 3u);
   EXPECT_EQ(SlidingWindowVsLookAheadBuffer(a.data() + 1, a.data() + 10, b.data(), b.data() + 10), 0u);
-  uint8_t dst[16];
-  SlowCopy128bit(a.data(), dst);
-  EXPECT_EQ(memcmp(dst, "abcdefghij", 10), 0);
+  Bytes src = from_text("0123456789abcdef"), dst(16);
+  SlowCopy128bit(src.data(), dst.data());
+  EXPECT_EQ(dst, src);
 }
 
 struct Hit {
