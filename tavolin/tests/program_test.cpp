@@ -241,6 +241,24 @@ TEST_F(TavolinProgram, Refusals) {
   EXPECT_FALSE(exists(path("folder.Tavolin")));
 }
 
+TEST_F(TavolinProgram, TooLarge) {
+  // Sparse files just past the limits: refused before anything is read.
+  struct Case {
+    const char *name;
+    uint64_t size;
+  } cases[] = {
+      {"big", 1711ull * 1048576 + 1},
+      {"big.Tavolin", CompressBound(1711ull * 1048576) + 1},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(truncate((write_file(c.name, ""), path(c.name)).c_str(), (off_t)c.size), 0);
+    std::string out;
+    EXPECT_EQ(run(c.name, &out), 13);
+    EXPECT_EQ(out, std::string(kBanner) + "Tavolin: '" + c.name + "' file is too large.\n");
+  }
+  EXPECT_EQ(listing(), (std::set<std::string>{"big", "big.Tavolin"}));
+}
+
 TEST_F(TavolinProgram, DamagedRealStream) {
   // A real stream cut short in the middle of its tokens.
   std::string text = real_text(20000);
