@@ -49,6 +49,8 @@ const uint16_t (&crc_table)[256] = crcdata.v;
 
 void *amalloc(size_t size, size_t alignment) {
   void *p = nullptr;
+  // posix_memalign's own rule, checked first so that no checker traps it.
+  if (alignment < sizeof(void *) || (alignment & (alignment - 1))) return nullptr;
   if (posix_memalign(&p, alignment, size) != 0) return nullptr;
   return p;
 }

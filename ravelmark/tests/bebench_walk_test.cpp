@@ -88,27 +88,33 @@ TEST(BebenchWalk, MissingOperandIsReportedAndSkipped) {
 
 TEST(BebenchWalk, LinksAreFollowedButLoopsAreNot) {
   TempDir t;
-  std::string r = t / "root";
-  ASSERT_EQ(mkdir(r.c_str(), 0700), 0);
-  ASSERT_EQ(mkdir((r + "/a").c_str(), 0700), 0);
-  ASSERT_EQ(mkdir((r + "/b").c_str(), 0700), 0);
-  touch(r + "/a/file");
-  ASSERT_EQ(symlink("..", (r + "/a/up").c_str()), 0);       // back to root
-  ASSERT_EQ(symlink(".", (r + "/self").c_str()), 0);        // root itself
-  ASSERT_EQ(symlink("../a", (r + "/b/side").c_str()), 0);   // not an ancestor: entered
-  ASSERT_EQ(symlink("a/file", (r + "/tofile").c_str()), 0);
-  ASSERT_EQ(symlink("nowhere", (r + "/broken").c_str()), 0);  // skipped silently
+  // One link per tree, so that a walk that did follow loops would still
+  // end (at the depth limit) and fail rather than run for ever.
+  std::string up = t / "up", self = t / "self", side = t / "side";
+  for (const std::string &r : {up, self, side}) {
+    ASSERT_EQ(mkdir(r.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((r + "/a").c_str(), 0700), 0);
+    touch(r + "/a/file");
+  }
+  ASSERT_EQ(symlink("..", (up + "/a/up").c_str()), 0);  // back to the operand
+  ASSERT_EQ(symlink(".", (self + "/self").c_str()), 0);  // the operand itself
+  ASSERT_EQ(mkdir((side + "/b").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("../a", (side + "/b/side").c_str()), 0);  // not an ancestor: entered
+  ASSERT_EQ(symlink("a/file", (side + "/tofile").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (side + "/broken").c_str()), 0);  // skipped silently
 
   testing::internal::CaptureStderr();
-  std::vector<Entry> got = walk({r});
+  std::vector<Entry> got = walk({up, self, side});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   std::vector<std::string> want;
-  for (const char *s : {"", "/a", "/a/file", "/a/up", "/b", "/b/side", "/b/side/file", "/b/side/up", "/self",
-                        "/tofile"})
-    want.push_back(r + s);
+  for (const char *s : {"", "/a", "/a/file", "/a/up"}) want.push_back(up + s);
+  for (const char *s : {"", "/a", "/a/file", "/self"}) want.push_back(self + s);
+  for (const char *s : {"", "/a", "/a/file", "/b", "/b/side", "/b/side/file", "/tofile"}) want.push_back(side + s);
   EXPECT_EQ(sorted(paths(got)), sorted(want));
-  for (const Entry &e : got)
-    if (e.path == r + "/tofile") EXPECT_TRUE(e.reg);
+  for (const Entry &e : got) {
+    if (e.path == side + "/tofile") EXPECT_TRUE(e.reg);
+    if (e.path == up + "/a/up" || e.path == self + "/self") EXPECT_TRUE(e.dir);
+  }
 }
 
 TEST(BebenchWalk, DepthLimit) {
