@@ -144,10 +144,13 @@ TEST(BebenchBuild, OperandsWithoutWalk) {
   std::string out = t / "out";
   // The output named among the operands is not packed into itself; a
   // leading '-' marks no file; names are not filtered without the walk.
-  std::vector<std::string> ops = {gz, out, "-", gz};
+  // A directory cannot be read as a file: reported, and the build goes on.
+  std::vector<std::string> ops = {gz, out, "-", t.path, gz};
   std::vector<char *> a = argv(ops);
   testing::internal::CaptureStdout();
-  bebuild(a.data(), 4, 0, out.c_str());
+  testing::internal::CaptureStderr();
+  bebuild(a.data(), 5, 0, out.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), t.path + ": Is a directory\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   expectrecords(out, {gz}, {40000, 40000}, {0, 0}, 2 * 40004);
 }

@@ -11,6 +11,13 @@
 
 namespace {
 
+// Permission bits after the process's file-creation mask.
+unsigned masked(unsigned mode) {
+  mode_t m = umask(0);
+  umask(m);
+  return mode & ~m;
+}
+
 struct TempDir {
   std::string path;
   TempDir() {
@@ -34,7 +41,7 @@ TEST(SupportFs, MkdirReportsExistingAndNew) {
   for (const Case &c : cases) EXPECT_EQ(fsmkdir(c.path.c_str()), c.want) << c.path;
   struct stat st;
   ASSERT_EQ(fsstat(d.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(st.st_mode & 0777, masked(0700));
 }
 
 TEST(SupportFs, CreateWriteSeekRead) {
@@ -44,7 +51,7 @@ TEST(SupportFs, CreateWriteSeekRead) {
   ASSERT_GE(fd, 0);
   struct stat st;
   ASSERT_EQ(fsfstat(fd, &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(st.st_mode & 0777, masked(0640));
   EXPECT_EQ(fswrite("hello world", 1, 11, fd), 11);
   EXPECT_EQ(fswrite("x", 1, 0, fd), 0);
   EXPECT_EQ(fstell(fd), 11);
