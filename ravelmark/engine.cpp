@@ -200,8 +200,8 @@ static bool decomppass(void *p) {
       // A field or a block that would pass the end of the stream ends the walk.
       if ((size_t)(ie - ip) < (size_t)f) goto done;
       size_t c = loadfield(ip, f);
+      if (c > (size_t)(ie - ip) - f) goto done;
       ip += f;
-      if (c > (size_t)(ie - ip)) goto done;
       if (mcpy && c == n)
         std::memcpy(op, ip, n);
       else
