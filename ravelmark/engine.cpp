@@ -42,9 +42,7 @@ void (*tm_sleep)(unsigned) = sleep_seconds;
 static const int TRANSFORM_MAX = 34;
 
 static uint32_t load32(const unsigned char *p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;  // the hosts we build for are little-endian
+  return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
 static void storefield(unsigned char *p, size_t v, int f) {

@@ -182,6 +182,7 @@ TEST(Program, SummaryRules) {
   t.file("f", pattern(1000, 1));
   t.file("g", pattern(500, 2));
   t.file("h", pattern(2500, 3));
+  t.file("m", {3, 0, 0, 0, 'a', 'b', 'c', 2, 0, 0, 0, 'd', 'e'});
   t.file("e", {});
   t.file("e2", {});
   const std::string M = "memcpy          ", L = "libmemcpy       ";
@@ -207,6 +208,8 @@ TEST(Program, SummaryRules) {
       {{"-ememcpy", "-Ememcpy", "f"}, {"        1000|       1004|100.4|" + M + "|f"}},
       {{"-ememcpy", "-b", "1k", "h"}, {"        2500|       2506|100.2|" + M + "|h"}},
       {{"-ememcpy", "-B1k", "h"}, {"        1000|       1002|100.2|" + M + "|h"}},
+      {{"-ememcpy", "-m", "m"}, {"          13|         17|130.8|" + M + "|m"}},
+      {{"-ememcpy", "-P", "f"}, {f1 + M + "|f"}},
   };
   for (const Case &c : cases) {
     std::vector<std::string> args = c.args;
