@@ -356,7 +356,7 @@ int64_t plugfile(plugstat *e, const char *path, uint64_t limit, const int *tids,
     size_t c = becomp(in.get(), cur, out.get(), outsize, e->blksize, e->id);
     if (tm_Repc > 1) cooldown();
     if (c == 0) {
-      // A failed codec call: no time, nothing to decode, and a size that never tops the summary.
+      // A failed codec call: no time and nothing to decode; the chunk counts as stored as it is.
       if (!e->err) e->err = 1;
       e->len += r;
     } else {
