@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "ravelmark.h"
+
+int main(int argc, char **argv) { return ravelmain(argc, argv); }
