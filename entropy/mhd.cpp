@@ -61,11 +61,12 @@ int mhdectabc(const unsigned char* lengths, unsigned n, hfdtabc* t) {
   return 0;
 }
 
-int mhdini(hfreader* r, const unsigned char* head) {
-  uint32_t w[4];
-  for (unsigned k = 0; k < 4; k++) w[k] = mhld32(head + 4 * k);
+int mhdini(hfreader* r, const unsigned char* head, size_t avail) {
+  uint32_t w[4] = {HFHEAD, HFHEAD, HFHEAD, HFHEAD};
+  if (avail >= HFHEAD)
+    for (unsigned k = 0; k < 4; k++) w[k] = mhld32(head + 4 * k);
   r->head = head;
-  r->bad = !(HFHEAD <= w[3] && w[3] <= w[2] && w[2] <= w[1] && w[1] <= w[0]);
+  r->bad = !(avail >= HFHEAD && HFHEAD <= w[3] && w[3] <= w[2] && w[2] <= w[1] && w[1] <= w[0] && w[0] <= avail);
   if (r->bad) {
     for (unsigned k = 0; k < 4; k++) w[k] = HFHEAD;
   }
@@ -204,9 +205,8 @@ void mhdexit(hfreader* r) {
 const unsigned char* mhdec(const unsigned char* in, uint32_t inlen, unsigned bsize, unsigned char* out,
                            int outlen) {
   if (outlen <= 0) return in + inlen;
-  if (inlen < HFHEAD || mhld32(in) > inlen) return nullptr;
   hfreader r;
-  if (mhdini(&r, in)) return nullptr;
+  if (mhdini(&r, in, inlen)) return nullptr;
   uint32_t left = (uint32_t)outlen;
   while (left > 0) {
     uint32_t m = (bsize == 0 || bsize > left) ? left : bsize;

@@ -1,5 +1,6 @@
 #pragma once
 // VexaHF decoder: whole-stream decoding and the incremental block reader.
+#include <cstddef>
 #include <cstdint>
 
 // 64-bit window of one bit stream and how many of its bits (from the top) are used.
@@ -37,9 +38,10 @@ struct hfdtabc {
 int mhdectab(const unsigned char* lengths, unsigned n, unsigned width, hfdent* table);
 int mhdectabc(const unsigned char* lengths, unsigned n, hfdtabc* t);
 
-// Opens reader on the stream whose head is at head. Returns 0, or -1 (and marks
-// the reader bad) when the head's offsets are out of order.
-int mhdini(hfreader* reader, const unsigned char* head);
+// Opens reader on the stream whose head is at head, with avail bytes readable
+// from head on (when the caller knows). Returns 0, or -1 (and marks the reader
+// bad) when the head's offsets are out of order or the stream exceeds avail.
+int mhdini(hfreader* reader, const unsigned char* head, size_t avail = SIZE_MAX);
 
 // Decodes the next block, of n bytes as the encoder cut it, into out[0..n).
 // Returns 0, or -1 when the stream is damaged (the reader then stays bad).
