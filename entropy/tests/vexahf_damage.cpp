@@ -26,10 +26,10 @@ bytes stream0(const std::string& bits) {
     if (c == '1') body.back() |= (unsigned char)(0x80 >> (nb % 8));
     nb++;
   }
-  bytes s(16);
-  mhst32(s.data(), (uint32_t)(16 + body.size()));
+  bytes s(16 + body.size());
+  mhst32(s.data(), (uint32_t)s.size());
   for (unsigned k = 1; k < 4; k++) mhst32(s.data() + 4 * k, 16);
-  s.insert(s.end(), body.rbegin(), body.rend());
+  for (size_t i = 0; i < body.size(); i++) s[16 + i] = body[body.size() - 1 - i];  // bodies run backwards
   return s;
 }
 
