@@ -220,10 +220,14 @@ void freeheap(hfenc* e) {
 
 }  // namespace
 
-unsigned char* mheenc(const unsigned char* in, uint32_t inlen, unsigned bsize, unsigned char* out,
-                      unsigned char* outend) {
-  if (outend - out < HFHEAD) return out;
-  size_t q = (size_t)(outend - (out + HFHEAD)) / 4;
+// The encoder of both layouts. The reverse-order twin codes the input from its
+// end (blocks cut from the end, each block's bytes last to first), has a 12-byte
+// head without the total length, and takes its quarters from the whole region.
+static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned bsize, unsigned char* out,
+                               unsigned char* outend, bool rev) {
+  const size_t headlen = rev ? 12 : HFHEAD;
+  if ((size_t)(outend - out) < headlen) return out;
+  size_t q = (size_t)(outend - (out + (rev ? 0 : HFHEAD))) / 4;
   hfenc e;
   for (unsigned k = 0; k < 4; k++) {
     e.w[k].top = e.w[k].pos = outend - k * q;
@@ -238,6 +242,7 @@ unsigned char* mheenc(const unsigned char* in, uint32_t inlen, unsigned bsize, u
   hfcode codes[256];
   const unsigned char* p = in;
   uint32_t left = inlen;
+  unsigned char grp[16];
   while (left > 0) {
     uint32_t m = (bsize == 0 || bsize > left) ? left : bsize;
     uint64_t groups = m / 16, tail = m % 16;
@@ -253,7 +258,9 @@ unsigned char* mheenc(const unsigned char* in, uint32_t inlen, unsigned bsize, u
       return out;
     }
 
-    unsigned n = cntcalc(p, m, counts);
+    // Reversed, the block is in[left - m, left) read backwards.
+    const unsigned char* blk = rev ? in + (left - m) : p;
+    unsigned n = cntcalc(blk, m, counts);
     hfw* w0 = &e.w[0];
     if (counts[n - 1] == m) {
       put(w0, 0x100 | (n - 1), 9);
@@ -282,9 +289,13 @@ unsigned char* mheenc(const unsigned char* in, uint32_t inlen, unsigned bsize, u
         }
         store(w0);
       }
-      const unsigned char* g = p;
-      for (uint64_t gi = 0; gi < groups; gi++, g += 16) {
-        __builtin_prefetch(g + 256);
+      for (uint64_t gi = 0; gi < groups; gi++) {
+        const unsigned char* g = p + 16 * gi;
+        if (rev) {
+          for (unsigned j = 0; j < 16; j++) grp[j] = blk[m - 1 - (16 * gi + j)];
+          g = grp;
+        }
+        __builtin_prefetch(p + 16 * gi + 256);
         for (unsigned s = 0; s < 4; s++) {
           hfw* w = &e.w[s];
           putsym(w, codes, g[s]);
@@ -295,7 +306,7 @@ unsigned char* mheenc(const unsigned char* in, uint32_t inlen, unsigned bsize, u
         }
       }
       for (uint64_t t = 0; t < tail; t++) {
-        putsym(w0, codes, g[t]);
+        putsym(w0, codes, rev ? blk[m - 1 - (16 * groups + t)] : p[16 * groups + t]);
         store(w0);
       }
     }
@@ -305,7 +316,7 @@ unsigned char* mheenc(const unsigned char* in, uint32_t inlen, unsigned bsize, u
 
   // Complete each last partial byte with zeros; makeroom left at least 8 bytes.
   size_t len[4];
-  size_t total = HFHEAD;
+  size_t total = headlen;
   for (unsigned k = 0; k < 4; k++) {
     hfw* w = &e.w[k];
     if (w->nb) *--w->pos = (unsigned char)(w->acc >> 56);
@@ -317,14 +328,27 @@ unsigned char* mheenc(const unsigned char* in, uint32_t inlen, unsigned bsize, u
     return out;
   }
   // Bodies 3, 2, 1, 0 in turn; in place each destination lies below the sources still to move.
-  unsigned char* d = out + HFHEAD;
+  unsigned char* d = out + headlen;
   uint32_t end[4];
   for (int k = 3; k >= 0; k--) {
     std::memmove(d, e.w[k].pos, len[k]);
     d += len[k];
     end[k] = (uint32_t)(d - out);
   }
-  for (unsigned k = 0; k < 4; k++) mhst32(out + 4 * k, end[k]);
+  if (rev)
+    for (unsigned k = 1; k < 4; k++) mhst32(out + 4 * (k - 1), end[k]);
+  else
+    for (unsigned k = 0; k < 4; k++) mhst32(out + 4 * k, end[k]);
   freeheap(&e);
   return d;
+}
+
+unsigned char* mheenc(const unsigned char* in, uint32_t inlen, unsigned bsize, unsigned char* out,
+                      unsigned char* outend) {
+  return hfencode(in, inlen, bsize, out, outend, false);
+}
+
+unsigned char* mheencr(const unsigned char* in, uint32_t inlen, unsigned bsize, unsigned char* out,
+                       unsigned char* outend) {
+  return hfencode(in, inlen, bsize, out, outend, true);
 }

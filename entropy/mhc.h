@@ -26,3 +26,9 @@ unsigned mhenclen(const uint32_t* counts, unsigned n, unsigned maxlen, uint16_t*
 // may end where the input begins, but must not overlap it.
 unsigned char* mheenc(const unsigned char* in, uint32_t inlen, unsigned bsize, unsigned char* out,
                       unsigned char* outend);
+
+// Reverse-order twin: codes the input from its end (blocks cut from the end, each
+// block's bytes last to first) under a 12-byte head of the ends of bodies 1 to 3,
+// body 0 ending with the stream; decoded by mhdeci.
+unsigned char* mheencr(const unsigned char* in, uint32_t inlen, unsigned bsize, unsigned char* out,
+                       unsigned char* outend);

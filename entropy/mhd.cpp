@@ -80,7 +80,10 @@ int mhdini(hfreader* r, const unsigned char* head, size_t avail) {
   return r->bad ? -1 : 0;
 }
 
-int mhddec_(hfreader* r, uint32_t n, unsigned char* out) {
+// One block of n bytes. Rev (the reverse-order twin): out is the end of the
+// block, and the block is written from its end towards its start.
+template <bool Rev>
+static int hfblock(hfreader* r, uint32_t n, unsigned char* out) {
   if (r->bad) return -1;
   const unsigned char* head = r->head;
   // Positions as offsets from the head, so the bound check needs no pointer below it.
@@ -106,7 +109,7 @@ int mhddec_(hfreader* r, uint32_t n, unsigned char* out) {
     HF_REFILL(0);
     uint64_t t = w[0] << u[0];
     if (t >> 63) {
-      std::memset(out, (int)((t >> 55) & 0xff), n);
+      std::memset(Rev ? out - n : out, (int)((t >> 55) & 0xff), n);
       u[0] += 9;
       goto done;
     }
@@ -149,7 +152,7 @@ int mhddec_(hfreader* r, uint32_t n, unsigned char* out) {
     // One refill per stream and group: a group takes at most 48 bits of a stream.
     uint32_t groups = n / 16;
     unsigned char* o = out;
-    for (uint32_t g = 0; g < groups; g++, o += 16) {
+    for (uint32_t g = 0; g < groups; g++, o = Rev ? o - 16 : o + 16) {
       HF_REFILL(0);
       HF_REFILL(1);
       HF_REFILL(2);
@@ -157,7 +160,10 @@ int mhddec_(hfreader* r, uint32_t n, unsigned char* out) {
       for (unsigned j = 0; j < 16; j += 4) {
         for (unsigned k = 0; k < 4; k++) {
           hfdent e = tab[(w[k] << u[k]) >> (64 - HFMAXLEN)];
-          o[j + k] = e.sym;
+          if (Rev)
+            o[-1 - (int)(j + k)] = e.sym;
+          else
+            o[j + k] = e.sym;
           u[k] += e.len;
         }
       }
@@ -165,7 +171,10 @@ int mhddec_(hfreader* r, uint32_t n, unsigned char* out) {
     for (uint32_t j = 0; j < n % 16; j++) {
       HF_REFILL(0);
       hfdent e = tab[(w[0] << u[0]) >> (64 - HFMAXLEN)];
-      o[j] = e.sym;
+      if (Rev)
+        o[-1 - (int)j] = e.sym;
+      else
+        o[j] = e.sym;
       u[0] += e.len;
     }
   }
@@ -188,6 +197,10 @@ bad:
   r->bad = 1;
   return -1;
 }
+
+int mhddec_(hfreader* r, uint32_t n, unsigned char* out) { return hfblock<false>(r, n, out); }
+
+int mhddeci_(hfreader* r, uint32_t n, unsigned char* end) { return hfblock<true>(r, n, end); }
 
 int mhdecb(hfreader* r, uint32_t n, unsigned char* out) {
   if (n == 0) return r->bad ? -1 : 0;
@@ -212,6 +225,33 @@ const unsigned char* mhdec(const unsigned char* in, uint32_t inlen, unsigned bsi
     uint32_t m = (bsize == 0 || bsize > left) ? left : bsize;
     if (mhddec_(&r, m, out)) return nullptr;
     out += m;
+    left -= m;
+  }
+  return in + inlen;
+}
+
+const unsigned char* mhdeci(const unsigned char* in, uint32_t inlen, unsigned bsize, unsigned char* out,
+                            int outlen) {
+  if (outlen <= 0) return in + inlen;
+  if (inlen < 12) return nullptr;
+  // Head: the ends of bodies 1, 2 and 3; body 0 ends with the stream.
+  uint32_t w[4] = {inlen, mhld32(in), mhld32(in + 4), mhld32(in + 8)};
+  if (!(12 <= w[3] && w[3] <= w[2] && w[2] <= w[1] && w[1] <= w[0])) return nullptr;
+  hfreader r;
+  r.head = in;
+  r.bad = 0;
+  for (unsigned k = 0; k < 4; k++) {
+    r.pos[k] = in + w[k] - 8;
+    r.start[k] = in + (k == 3 ? 12 : w[k + 1]);
+    r.win[k].w = 0;
+    r.win[k].used = 0;
+  }
+  uint32_t left = (uint32_t)outlen;
+  unsigned char* end = out + outlen;
+  while (left > 0) {
+    uint32_t m = (bsize == 0 || bsize > left) ? left : bsize;
+    if (mhddeci_(&r, m, end)) return nullptr;
+    end -= m;
     left -= m;
   }
   return in + inlen;

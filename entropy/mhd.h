@@ -50,6 +50,10 @@ int mhdecb(hfreader* reader, uint32_t n, unsigned char* out);
 // Block decoder under mhdec and mhdecb; reads and updates the reader in place.
 int mhddec_(hfreader* reader, uint32_t n, unsigned char* out);
 
+// The reverse-order twin's block decoder: writes the block ending at end, from
+// its end towards its start.
+int mhddeci_(hfreader* reader, uint32_t n, unsigned char* end);
+
 // Moves each position to the lowest byte holding used bits, so a further read
 // would start with the byte below.
 void mhdexit(hfreader* reader);
@@ -59,3 +63,8 @@ void mhdexit(hfreader* reader);
 // stops there; nothing is written outside out[0..outlen) or read outside in[0..inlen)).
 const unsigned char* mhdec(const unsigned char* in, uint32_t inlen, unsigned bsize, unsigned char* out,
                            int outlen);
+
+// Decoder of the reverse-order twin (mheencr): the first block is placed at the
+// end of out and each block is written from its end towards its start.
+const unsigned char* mhdeci(const unsigned char* in, uint32_t inlen, unsigned bsize, unsigned char* out,
+                            int outlen);

@@ -245,3 +245,57 @@ TEST(VexaHFStream, RegionEndingAtInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reverse-order twin: its bodies are those of the forward stream of the
+// reversed input, behind a 12-byte head without the total.
+TEST(VexaHFReverse, MatchesForwardCodingOfReversedInput) {
+  const unsigned sizes[] = {0, 16, 1000, 11264, 16384};
+  for (const auto& in : inputs()) {
+    for (unsigned bsize : sizes) {
+      bytes rin(in.data.rbegin(), in.data.rend());
+      bytes fwd = encode(rin, bsize);
+      bytes rev(in.data.size() * 16 + 4096);
+      unsigned char* e = mheencr(in.data.data(), (uint32_t)in.data.size(), bsize, rev.data(), rev.data() + rev.size());
+      ASSERT_NE(e, rev.data());
+      rev.resize((size_t)(e - rev.data()));
+      ASSERT_EQ(rev.size() + 4, fwd.size()) << in.what;
+      for (unsigned k = 1; k < 4; k++) EXPECT_EQ(mhld32(rev.data() + 4 * (k - 1)) + 4, mhld32(fwd.data() + 4 * k));
+      EXPECT_TRUE(std::equal(rev.begin() + 12, rev.end(), fwd.begin() + 16)) << in.what;
+
+      bytes src(rev);
+      bytes back(in.data.size(), 0xcc);
+      ASSERT_EQ(mhdeci(src.data(), (uint32_t)src.size(), bsize, back.data(), (int)back.size()), src.data() + src.size());
+      EXPECT_EQ(back, in.data) << in.what << " bsize " << bsize;
+    }
+  }
+}
+
+TEST(VexaHFReverse, RegionBoundsAndDamage) {
+  bytes in = fixtures::text(30000, 51);
+  bytes ref(100000);
+  ref.resize((size_t)(mheencr(in.data(), 30000, 4096, ref.data(), ref.data() + ref.size()) - ref.data()));
+  const size_t L = ref.size(), guard = 32;
+  for (size_t cap : {L - 1, L, L + 3, L * 2}) {
+    bytes buf(cap + 2 * guard, 0xa5);
+    unsigned char* out = buf.data() + guard;
+    unsigned char* e = mheencr(in.data(), 30000, 4096, out, out + cap);
+    for (size_t i = 0; i < guard; i++) ASSERT_TRUE(buf[i] == 0xa5 && buf[guard + cap + i] == 0xa5) << cap;
+    if (cap < L)
+      EXPECT_EQ(e, out);
+    else
+      EXPECT_EQ(bytes(out, e), ref);
+  }
+  uint64_t seed = 3;
+  for (int round = 0; round < 200; round++) {
+    bytes s = ref;
+    s[fixtures::next(&seed) % s.size()] ^= (unsigned char)(1u << (fixtures::next(&seed) % 8));
+    uint32_t inlen = round % 3 ? (uint32_t)s.size() : 12 + fixtures::next(&seed) % (uint32_t)(s.size() - 12);
+    bytes src(s.begin(), s.begin() + inlen);
+    bytes out(in.size());
+    mhdeci(src.data(), inlen, 4096, out.data(), (int)out.size());
+  }
+}
+
+}  // namespace
