@@ -121,7 +121,7 @@ unsigned mhenclen(const uint32_t* counts, unsigned n, unsigned maxlen, uint16_t*
     lens[sym[a]] = (uint16_t)d;
     avail[d]--;
   }
-  return L;
+  return maxlen;
 }
 
 unsigned mhenctab(const uint32_t* counts, unsigned n, unsigned maxlen, hfcode* codes) {

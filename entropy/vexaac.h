@@ -55,17 +55,15 @@ static inline void acrenorm(acenc* e) {
   }
 }
 
+// Branch-free on the bit: coded bits are the unpredictable part of the work.
 static inline void acbit(acenc* e, uint16_t* p, unsigned bit) {
   acrenorm(e);
   uint64_t split = (e->range >> ACPBITS) * *p;
-  if (!bit) {
-    e->range = split;
-    *p = (uint16_t)(*p + (((1u << ACPBITS) - *p) >> ACPSHIFT));
-  } else {
-    acaddlow(e, split);
-    e->range -= split;
-    *p = (uint16_t)(*p - (*p >> ACPSHIFT));
-  }
+  uint64_t mask = (uint64_t)0 - bit;
+  acaddlow(e, split & mask);
+  e->range = bit ? e->range - split : split;
+  unsigned q = *p;
+  *p = (uint16_t)(bit ? q - (q >> ACPSHIFT) : q + (((1u << ACPBITS) - q) >> ACPSHIFT));
 }
 
 // Final word: the top of low + 2^32 (range above 2^33) or of low + 2^31. When that
@@ -108,6 +106,7 @@ static inline void acdrenorm(acdec* d) {
   }
 }
 
+// A branch here lets a predictable bit run ahead into the next context's load.
 static inline unsigned acdbit(acdec* d, uint16_t* p) {
   acdrenorm(d);
   uint64_t split = (d->range >> ACPBITS) * *p;
