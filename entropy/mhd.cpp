@@ -73,7 +73,7 @@ int mhdini(hfreader* r, const unsigned char* head, size_t avail) {
   // Body k runs from the end of body k + 1 (body 3 from the head's end) to w[k].
   for (unsigned k = 0; k < 4; k++) {
     r->pos[k] = head + w[k] - 8;
-    r->start[k] = head + (k == 3 ? HFHEAD : w[k + 1]);
+    r->start[k] = head + (k == 3 ? (uint32_t)HFHEAD : w[k + 1]);
     r->win[k].w = 0;
     r->win[k].used = 0;
   }
@@ -183,8 +183,8 @@ static int hfblock(hfreader* r, uint32_t n, unsigned char* out) {
 done:
   // Bits used below a body's first byte belong to another body: the stream is damaged.
   for (unsigned k = 0; k < 4; k++) {
-    size_t low = off[k] + 8 - (u[k] + 7) / 8;
-    if (off[k] + 8 < (u[k] + 7) / 8 || low < (size_t)(r->start[k] - head)) goto bad;
+    size_t low = off[k] + 8 - (u[k] + 7) / 8;  // used <= 63 after any block
+    if (low < (size_t)(r->start[k] - head)) goto bad;
   }
   for (unsigned k = 0; k < 4; k++) {
     r->pos[k] = head + off[k];

@@ -124,7 +124,9 @@ TEST(VexaHFCodes, ManySymbolsMatchStableOrder) {
     for (unsigned a = 0; a < n; a++)
       for (unsigned b = 0; b < n; b++) {
         if (!counts[a] || !counts[b]) continue;
-        if (counts[a] > counts[b] || (counts[a] == counts[b] && a > b)) EXPECT_LE(lens[a], lens[b]) << round;
+        if (counts[a] > counts[b] || (counts[a] == counts[b] && a > b)) {
+          EXPECT_LE(lens[a], lens[b]) << round;
+        }
       }
   }
 }
