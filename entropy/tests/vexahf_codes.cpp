@@ -65,6 +65,14 @@ TEST(VexaHFCodes, LengthFixtures) {
       {"stable order with gaps", {4, 0, 4, 0, 4, 4, 4}, {3, 0, 3, 0, 2, 2, 2}},
       // Depth limit: relocated nodes keep their nominal depth.
       {"fibonacci at the limit", fib, {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 11, 10, 8, 7, 6, 5, 4, 3, 2, 1}},
+      // Were a relocated node's subtree placed from its new depth, these would get
+      // 12 x 8, 11 x 4, 8, ... and an over-full 12 x 9, 9, 8, ... respectively.
+      {"nominal depth, deep subtree",
+       {1, 1, 2, 2, 3, 5, 7, 11, 20, 33, 55, 88, 143, 230, 373, 605, 978, 1584, 2562, 4148},
+       {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 11, 10, 8, 7, 6, 5, 4, 3, 2, 1}},
+      {"nominal depth, flat bottom",
+       {1, 1, 1, 1, 1, 1, 3, 5, 10, 17, 27, 43, 71, 113, 184, 297, 481, 778},
+       {12, 12, 12, 12, 12, 12, 12, 12, 10, 10, 8, 7, 6, 5, 4, 3, 2, 1}},
       {"two symbols", {0, 3, 0, 9}, {0, 1, 0, 1}},
   };
   for (const auto& c : cases) {
