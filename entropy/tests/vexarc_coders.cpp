@@ -58,6 +58,27 @@ TEST(VexaRC, EmptyInputIsOneWord) {
   EXPECT_GE(g.size(), 4u);
 }
 
+TEST(VexaRC, GoldenStreams) {
+  struct Case {
+    int coder;
+    const char* in;
+    const char* hex;
+  } cases[] = {
+      {0, "A", "f99b4345"},
+      {0, "abracadabra", "2c3598666ad83f4e5cf1cb6f"},
+      {1, "A", "f99b4345"},  // o0's two closing zero bytes leave low alone
+      {1, "abracadabra", "eab096663954f565f0a1264d"},
+      {2, "A", "00000041"},
+      {2, "abracadabra", "05e9626101e4e8435a94b571"},
+      {3, "A", "00000041"},
+      {3, "abracadabra", "61726261c8fe6063a848198a"},
+  };
+  for (const auto& c : cases) {
+    bytes in(c.in, c.in + std::strlen(c.in));
+    EXPECT_EQ(encode(coders[c.coder], in), fixtures::fromhex(c.hex)) << coders[c.coder].name << " " << c.in;
+  }
+}
+
 std::vector<std::pair<const char*, bytes>> inputs() {
   std::vector<std::pair<const char*, bytes>> v;
   v.push_back({"empty", {}});
