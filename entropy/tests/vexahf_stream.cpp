@@ -61,6 +61,34 @@ TEST(VexaHFStream, Golden) {
   }
 }
 
+uint64_t fnv1a(const bytes& b) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : b) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+// Whole streams of generated inputs, pinned by length and hash (checked against
+// a separate model of the format when they were taken).
+TEST(VexaHFStream, GoldenDigests) {
+  struct Case {
+    const char* what;
+    bytes in;
+    unsigned bsize;
+    size_t size;
+    uint64_t hash;
+  } cases[] = {
+      {"text", fixtures::text(5000, 1), 1000, 3068, 0x8cf97c4caf3c709cull},
+      {"skewed", fixtures::skewed(5000, 2), 4096, 1281, 0x8d9bcd6d36b3631eull},
+      {"random", fixtures::randombytes(3000, 3), 11264, 3088, 0x3164e08d70a48edfull},
+      {"text, one block", fixtures::text(5000, 1), 0, 2919, 0x37eecb8ba3645bd5ull},
+  };
+  for (const auto& c : cases) {
+    bytes s = encode(c.in, c.bsize);
+    EXPECT_EQ(s.size(), c.size) << c.what;
+    EXPECT_EQ(fnv1a(s), c.hash) << c.what;
+  }
+}
+
 TEST(VexaHFStream, HeaderForms) {
   // Highest value 254 writes the 10-bit form with n - 1 = 254.
   bytes in = {254, 0, 254};
