@@ -54,8 +54,7 @@ TEST(VexaRC, EmptyInputIsOneWord) {
   const Coder* four[] = {&coders[0], &coders[1], &coders[2], &coders[3]};
   for (const Coder* c : four) EXPECT_EQ(encode(*c, {}), fixtures::fromhex("01000000")) << c->name;
   // Id 116 still codes its two closing bytes.
-  bytes g = encode(coders[4], {});
-  EXPECT_GE(g.size(), 4u);
+  EXPECT_EQ(encode(coders[4], {}), fixtures::fromhex("b2f96502"));
 }
 
 TEST(VexaRC, GoldenStreams) {
@@ -72,10 +71,40 @@ TEST(VexaRC, GoldenStreams) {
       {2, "abracadabra", "05e9626101e4e8435a94b571"},
       {3, "A", "00000041"},
       {3, "abracadabra", "61726261c8fe6063a848198a"},
+      {4, "A", "e8037d028195c3d2"},
   };
   for (const auto& c : cases) {
     bytes in(c.in, c.in + std::strlen(c.in));
     EXPECT_EQ(encode(coders[c.coder], in), fixtures::fromhex(c.hex)) << coders[c.coder].name << " " << c.in;
+  }
+}
+
+uint64_t fnv1a(const bytes& b) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : b) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+// Whole streams of generated inputs by length and hash (checked against a
+// separate model of the coders when they were taken).
+TEST(VexaRC, GoldenDigests) {
+  const bytes text = fixtures::text(5000, 1), random = fixtures::randombytes(3000, 3);
+  struct Case {
+    int coder;
+    const bytes* in;
+    size_t size;
+    uint64_t hash;
+  } cases[] = {
+      {0, &text, 2988, 0x8b561206a6c80da2ull},   {1, &text, 3244, 0xfc895c49c97672a3ull},
+      {2, &text, 2976, 0x2519e7c3b9b20e1full},   {3, &text, 3796, 0x24947c3e2f30ac25ull},
+      {0, &random, 3032, 0x80ee87a8d625fb02ull}, {1, &random, 3008, 0xe81cc5d2462aa24dull},
+      {2, &random, 3080, 0x763fab7518dea332ull}, {3, &random, 3004, 0xfb05363852a49e1aull},
+      {4, &text, 3436, 0x80b9a6635ebfb0d8ull},
+  };
+  for (const auto& c : cases) {
+    bytes s = encode(coders[c.coder], *c.in);
+    EXPECT_EQ(s.size(), c.size) << coders[c.coder].name;
+    EXPECT_EQ(fnv1a(s), c.hash) << coders[c.coder].name;
   }
 }
 
