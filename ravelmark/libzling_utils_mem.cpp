@@ -4,7 +4,7 @@
 
 size_t MemInputter::GetData(unsigned char *buffer, size_t length) {
   size_t k = length < size_ - position_ ? length : size_ - position_;
-  memcpy(buffer, buffer_ + position_, k);
+  if (k) memcpy(buffer, buffer_ + position_, k);
   position_ += k;
   return k;
 }
@@ -14,7 +14,7 @@ bool MemInputter::IsErr() { return false; }
 
 size_t MemOutputter::PutData(unsigned char *buffer, size_t length) {
   size_t k = length < capacity_ - position_ ? length : capacity_ - position_;
-  memcpy(buffer_ + position_, buffer, k);
+  if (k) memcpy(buffer_ + position_, buffer, k);
   position_ += k;
   if (k < length) dropped_ = true;
   return k;

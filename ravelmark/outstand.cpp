@@ -179,7 +179,7 @@ int standcomp(unsigned char *in, int n, unsigned char *out, int cap, int id) {
       int r = 0;
       // The coder returns its own buffer: copy it only when it fits the space left.
       if (FSCEncode(in, (size_t)n, &buf, &size, 12, 8) && fits(size, cap)) {
-        memcpy(out, buf, size);
+        if (size) memcpy(out, buf, size);
         r = (int)size;
       }
       free(buf);
@@ -190,8 +190,9 @@ int standcomp(unsigned char *in, int n, unsigned char *out, int cap, int id) {
     case 139: return rans64_compress_O0(in, (unsigned)n, out, out + cap);
     case 140: return rans64_compress_O1(in, (unsigned)n, out, out + cap);
     case 302:
-      // The space given is the block length: a block that does not shrink fails.
-      return subenc(in, n, out, n, 256);
+      // The space given is the block length, so a block that does not shrink
+      // fails; never more than the space left, though.
+      return subenc(in, n, out, n < cap ? n : cap, 256);
     case 309:
       return fits((uint64_t)zlibhbound(n), cap) ? zlibhcompress(in, n, out) : 0;
   }
@@ -271,7 +272,7 @@ int standdecomp(unsigned char *in, int c, unsigned char *out, int n, int id) {
       int r = -1;
       // Copy only a block of exactly the length asked for.
       if (FSCDecode(in, (size_t)c, &buf, &size) && size == (size_t)n) {
-        memcpy(out, buf, size);
+        if (size) memcpy(out, buf, size);
         r = n;
       }
       free(buf);

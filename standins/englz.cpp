@@ -36,7 +36,7 @@ static bool emit(uint8_t *out, size_t cap, size_t *op, const uint8_t *lit, size_
   size_t ml = mlen ? mlen - kMin : 0;
   *p++ = (uint8_t)((nlit < 15 ? nlit : 15) << 4 | (ml < 15 ? ml : 15));
   p = putext(p, nlit);
-  memcpy(p, lit, nlit);
+  if (nlit) memcpy(p, lit, nlit);
   p += nlit;
   if (mlen) {
     p += putv(p, out + cap, off);
@@ -137,7 +137,7 @@ long lzdec(const uint8_t *in, size_t c, uint8_t *out, size_t n) {
     size_t nlit = tok >> 4;
     if (nlit == 15 && !getext(in, c, &ip, &nlit, n)) return -1;
     if (nlit > n - op || nlit > c - ip) return -1;
-    memcpy(out + op, in + ip, nlit);
+    if (nlit) memcpy(out + op, in + ip, nlit);
     op += nlit;
     ip += nlit;
     if (op == n) return (long)ip;

@@ -13,7 +13,7 @@ namespace sti {
 static long stored(const uint8_t *in, size_t n, uint8_t *out, size_t cap) {
   if (n + 1 > cap) return -1;
   out[0] = 0;
-  memcpy(out + 1, in, n);
+  if (n) memcpy(out + 1, in, n);
   return (long)(n + 1);
 }
 
@@ -96,7 +96,7 @@ long pkdecomp(const uint8_t *in, size_t c, uint8_t *out, size_t n) {
   int method = in[0];
   if (method == 0) {
     if (c - 1 < n) return -1;
-    memcpy(out, in + 1, n);
+    if (n) memcpy(out, in + 1, n);
     return (long)(n + 1);
   }
   const uint8_t *p = in + 1, *end = in + c;

@@ -142,6 +142,7 @@ TEST(OutsideStandRows, SmallCapacityFailsCleanly) {
 TEST(OutsideStandRows, DamagedStreamsFail) {
   std::vector<uint8_t> in = input(TEXT);
   PerFile pf(in.size());
+  testing::internal::CaptureStderr();   // the subotin driver names what it refuses
   for (const Row &row : kRows) {
     SCOPED_TRACE(row.name);
     std::vector<uint8_t> z, back;
@@ -162,6 +163,7 @@ TEST(OutsideStandRows, DamagedStreamsFail) {
     for (auto &b : junk) b = (uint8_t)rnd(&s);
     decomp(junk, &back, in.size(), row.id);
   }
+  testing::internal::GetCapturedStderr();
 }
 
 // The BriefLz work area is sized for the file's chunk; a larger block fails.
