@@ -11,7 +11,7 @@ size_t pithy_Compress(const char *uncompressed, size_t uncompressedLength, char 
   int level = compressionLevel < 0 ? 0 : compressionLevel > 9 ? 9 : compressionLevel;
   sti::pkcfg c = {};
   c.lz = true;
-  c.lzc = {12 + level / 2, 1 + level / 2, level >= 6, 4, 1u << 18};
+  c.lzc = {12 + level / 2, 1 + level, level >= 6, 4, 1u << 18};
   long r = sti::pkncomp((const uint8_t *)uncompressed, uncompressedLength, (uint8_t *)compressedOut,
                         compressedOutLength, &c, nullptr);
   return r < 0 ? 0 : (size_t)r;

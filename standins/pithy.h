@@ -1,5 +1,5 @@
 #pragma once
-// Stand-in for pithy: levels 0 to 9 grow the hash table and the search depth
+// Stand-in for pithy: levels 0 to 9 deepen the search and grow the hash table
 // of the stand-in LZ engine; the stream records the block length.
 #include <cstddef>
 
