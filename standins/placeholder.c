@@ -1,2 +1,0 @@
-/* Keeps the library non-empty until the first stand-in lands. */
-int standins_placeholder_;
