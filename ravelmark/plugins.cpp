@@ -7,6 +7,8 @@
 #include <lz4.h>
 #include <zstd.h>
 
+#include "anst.h"
+#include "anst64.h"
 #include "outcodecs.h"
 #include "ravelmark.h"
 
@@ -237,9 +239,9 @@ int codcomp(unsigned char *in, int inlen, unsigned char *out, int outsize, int i
     case 87: return lzpending("lzrc", 9, 0);
 
     case 108: return pending("mheenc");
-    case 129: return pending("ranscompress");
-    case 130: return pending("ranscompressx");
-    case 131: return pending("rans64compress");
+    case 129: return ranscompress(in, inlen, out, out + outsize);
+    case 130: return ranscompressx(in, inlen, out, out + outsize);
+    case 131: return rans64compress(in, inlen, out, out + outsize);
 
     case 111: return pending("vexaacenc");
     case 112: return pending("vexaacaenc");
@@ -284,9 +286,9 @@ int coddecomp(unsigned char *in, int inlen, unsigned char *out, int outlen, int 
     case 87: return lzpending("lzrd", 9, 0);
 
     case 108: return pending("mhdec");
-    case 129: return pending("ransdecompress");
-    case 130: return pending("ransdecompressx");
-    case 131: return pending("rans64decompress");
+    case 129: return ransdecompress(in, outlen, out);
+    case 130: return ransdecompressx(in, outlen, out);
+    case 131: return rans64decompress(in, outlen, out);
 
     case 111: return pending("vexaacdec");
     case 112: return pending("vexaacadec");
