@@ -1,5 +1,7 @@
 #include "ripstore.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,7 +36,7 @@ int store_open_memory(node_store *st, int64_t buffer_kib, FILE *log)
     st->size = kib_to_bytes(buffer_kib, 79);
     printf("Allocating memory %lluMB ... ", static_cast<unsigned long long>((st->size >> 20) + 1));
     // New nodes rely on zero bytes for every field they do not write.
-    if (st->size <= SIZE_MAX) st->block = static_cast<uint8_t *>(calloc(1, st->size));
+    if (st->size <= static_cast<uint64_t>(PTRDIFF_MAX)) st->block = static_cast<uint8_t *>(calloc(1, st->size));
     if (st->block == nullptr) {
         puts("\nTumblewick: Needed memory allocation denied!\n");
         return 1;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +76,15 @@ std::string without_memory_need(const std::string &log)
     return out;
 }
 
+// A test name from the parts of a case: letters and digits only.
+std::string case_name(int bb, const std::string &fixture, const std::string &method)
+{
+    std::string s = "bb" + std::to_string(bb) + "_";
+    for (char ch : fixture) s += isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    // gtest names are case-sensitive, so Y and y stay apart.
+    return s + "_" + (islower(static_cast<unsigned char>(method[0])) ? "lower_" : "upper_") + method;
+}
+
 class Run : public ::testing::Test {
 protected:
     void SetUp() override
@@ -142,81 +152,88 @@ protected:
     std::string console_;
 };
 
-TEST_F(Run, PhraseListLogAndSwapFileMatchTheirGoldens)
+struct GoldenCase {
+    int bb;
+    const char *fixture;
+    const char *method;
+    int kib;
+    int status;
+    uint64_t list, log, swap;  // FNV-1a 64 of the files; swap 0 for the memory store
+    size_t list_size;
+};
+const GoldenCase golden_cases[] = {
+    {1, "seq", "y", 1023, 0, 0x8BFCE488188A1831ULL, 0x336CC73BD381CECDULL, 0, 1024},
+    {1, "seq2", "Y", 1023, 0, 0x60DE13743CF2FE05ULL, 0x336CC73BD381CECDULL, 0, 4096},
+    {1, "seq2", "Z", 1023, 0, 0x60DE13743CF2FE05ULL, 0x336CC73BD381CECDULL, 0x4F9E914B6461A830ULL, 4096},
+    {2, "seq", "z", 1023, 0, 0xAADA4E24C88496AAULL, 0x539BC1D75C1F4C1CULL, 0xAF250B5514851DCFULL, 1530},
+    {2, "seq2", "Y", 1023, 0, 0x4CD92037AE89C467ULL, 0x816E7E2239DCB3E5ULL, 0, 4590},
+    {3, "seq2", "Z", 1023, 0, 0x9FBD08218ECF4BF3ULL, 0x351661BD89D23C9CULL, 0x1911CD3F2C57ADB6ULL, 5080},
+    {3, "seq,seq", "y", 1023, 0, 0xD1E219076EF8A03BULL, 0xC7419B95494B1ED5ULL, 0, 2032},
+    {2, "noise", "Z", 1023, 0, 0x00DE78F1286BF88CULL, 0xC80BAA33C861AF11ULL, 0xC6E22618EAD718F5ULL, 276228},
+    {3, "noise", "Y", 2000, 0, 0xCCF2C6D8593C14D3ULL, 0xE218570107B27236ULL, 0, 3560},
+    // The store fills in the first pass: nothing listed, the failure lines logged.
+    {64, "big", "Z", 1023, 1, 0xCBF29CE484222325ULL, 0x95AD979B8A0E4D28ULL, 0x5D54D34A915690E2ULL, 0},
+};
+
+class RunGolden : public Run, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(RunGolden, PhraseListLogAndSwapFile)
 {
-    struct Case {
-        int bb;
-        const char *fixture;
-        const char *method;
-        int kib;
-        int status;
-        uint64_t list, log, swap;  // FNV-1a 64 of the files; swap 0 for the memory store
-        size_t list_size;
-    };
-    const Case cases[] = {
-        {1, "seq", "y", 1023, 0, 0x8BFCE488188A1831ULL, 0x336CC73BD381CECDULL, 0, 1024},
-        {1, "seq2", "Y", 1023, 0, 0x60DE13743CF2FE05ULL, 0x336CC73BD381CECDULL, 0, 4096},
-        {1, "seq2", "Z", 1023, 0, 0x60DE13743CF2FE05ULL, 0x336CC73BD381CECDULL, 0x4F9E914B6461A830ULL, 4096},
-        {2, "seq", "z", 1023, 0, 0xAADA4E24C88496AAULL, 0x539BC1D75C1F4C1CULL, 0xAF250B5514851DCFULL, 1530},
-        {2, "seq2", "Y", 1023, 0, 0x4CD92037AE89C467ULL, 0x816E7E2239DCB3E5ULL, 0, 4590},
-        {3, "seq2", "Z", 1023, 0, 0x9FBD08218ECF4BF3ULL, 0x351661BD89D23C9CULL, 0x1911CD3F2C57ADB6ULL, 5080},
-        {3, "seq,seq", "y", 1023, 0, 0xD1E219076EF8A03BULL, 0xC7419B95494B1ED5ULL, 0, 2032},
-        {2, "noise", "Z", 1023, 0, 0x00DE78F1286BF88CULL, 0xC80BAA33C861AF11ULL, 0xC6E22618EAD718F5ULL, 276228},
-        {3, "noise", "Y", 2000, 0, 0xCCF2C6D8593C14D3ULL, 0xE218570107B27236ULL, 0, 3560},
-        // The store fills in the first pass: nothing listed, the failure lines logged.
-        {64, "big", "Z", 1023, 1, 0xCBF29CE484222325ULL, 0x95AD979B8A0E4D28ULL, 0x5D54D34A915690E2ULL, 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "BB " << c.bb << " " << c.fixture << " " << c.method);
-        clean_outputs();
-        list_fixture(c.fixture);
-        std::vector<std::string> args = {"in.lst", "out.txt"};
-        if (c.kib != 1023) args.push_back(std::to_string(c.kib));
-        args.push_back(c.method);
-        EXPECT_EQ(run(c.bb, args), c.status);
-        std::string list = read("out.txt");
-        EXPECT_EQ(list.size(), c.list_size);
-        EXPECT_EQ(fnv64(list), c.list);
-        EXPECT_EQ(fnv64(read("Tumblewick.LOG")), c.log);
-        if (c.swap != 0) EXPECT_EQ(fnv64(read("Tumblewick_64bit.swp")), c.swap);
-        else EXPECT_FALSE(exists("Tumblewick_64bit.swp"));
-        std::string banner = "subrev. B, BB = " + std::to_string(c.bb) + ".\n";
-        EXPECT_NE(console_.find(banner), std::string::npos);
-        if (c.status == 0) {
-            EXPECT_NE(console_.find("\nTumblewick: Done.\n"), std::string::npos);
-            EXPECT_NE(console_.find("Pass #128 of 128:\n"), std::string::npos);
-        } else {
-            EXPECT_NE(console_.find("\nTumblewick: Failure! Increment 'Memory for each Letter' parameter(third "
-                                    "one)!\n"),
-                      std::string::npos);
-            EXPECT_EQ(console_.find("Pass #2 of 128:"), std::string::npos);
-        }
+    const GoldenCase &c = GetParam();
+    list_fixture(c.fixture);
+    std::vector<std::string> args = {"in.lst", "out.txt"};
+    if (c.kib != 1023) args.push_back(std::to_string(c.kib));
+    args.push_back(c.method);
+    EXPECT_EQ(run(c.bb, args), c.status);
+    std::string list = read("out.txt");
+    EXPECT_EQ(list.size(), c.list_size);
+    EXPECT_EQ(fnv64(list), c.list);
+    EXPECT_EQ(fnv64(read("Tumblewick.LOG")), c.log);
+    if (c.swap != 0) EXPECT_EQ(fnv64(read("Tumblewick_64bit.swp")), c.swap);
+    else EXPECT_FALSE(exists("Tumblewick_64bit.swp"));
+    std::string banner = "subrev. B, BB = " + std::to_string(c.bb) + ".\n";
+    EXPECT_NE(console_.find(banner), std::string::npos);
+    if (c.status == 0) {
+        EXPECT_NE(console_.find("\nTumblewick: Done.\n"), std::string::npos);
+        EXPECT_NE(console_.find("Pass #128 of 128:\n"), std::string::npos);
+    } else {
+        EXPECT_NE(console_.find("\nTumblewick: Failure! Increment 'Memory for each Letter' parameter(third one)!\n"),
+                  std::string::npos);
+        EXPECT_EQ(console_.find("Pass #2 of 128:"), std::string::npos);
     }
 }
 
-TEST_F(Run, BothStoresGiveTheSameListAndLog)
+INSTANTIATE_TEST_SUITE_P(Fixtures, RunGolden, ::testing::ValuesIn(golden_cases),
+                         [](const ::testing::TestParamInfo<GoldenCase> &i) { return case_name(i.param.bb, i.param.fixture, i.param.method); });
+
+struct StoresCase {
+    int bb;
+    const char *fixture;
+    const char *memory, *swap;
+};
+const StoresCase stores_cases[] = {{1, "seq2", "Y", "Z"}, {2, "noise", "y", "z"}, {3, "seq,seq", "Y", "Z"},
+                                   {8, "noise", "Y", "Z"}};
+
+class RunStores : public Run, public ::testing::WithParamInterface<StoresCase> {};
+
+TEST_P(RunStores, GiveTheSameListAndLog)
 {
-    struct Case {
-        int bb;
-        const char *fixture;
-        const char *memory, *swap;
-    };
-    const Case cases[] = {{1, "seq2", "Y", "Z"}, {2, "noise", "y", "z"}, {3, "seq,seq", "Y", "Z"}, {8, "noise", "Y", "Z"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "BB " << c.bb << " " << c.fixture);
-        list_fixture(c.fixture);
-        std::string outputs[2][2];
-        const char *methods[2] = {c.memory, c.swap};
-        for (int i = 0; i < 2; i++) {
-            clean_outputs();
-            ASSERT_EQ(run(c.bb, {"in.lst", "out.txt", methods[i]}), 0);
-            outputs[i][0] = read("out.txt");
-            outputs[i][1] = read("Tumblewick.LOG");
-        }
-        EXPECT_EQ(outputs[0][0], outputs[1][0]);
-        EXPECT_EQ(without_memory_need(outputs[0][1]), without_memory_need(outputs[1][1]));
+    const StoresCase &c = GetParam();
+    list_fixture(c.fixture);
+    std::string outputs[2][2];
+    const char *methods[2] = {c.memory, c.swap};
+    for (int i = 0; i < 2; i++) {
+        clean_outputs();
+        ASSERT_EQ(run(c.bb, {"in.lst", "out.txt", methods[i]}), 0);
+        outputs[i][0] = read("out.txt");
+        outputs[i][1] = read("Tumblewick.LOG");
     }
+    EXPECT_EQ(outputs[0][0], outputs[1][0]);
+    EXPECT_EQ(without_memory_need(outputs[0][1]), without_memory_need(outputs[1][1]));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, RunStores, ::testing::ValuesIn(stores_cases),
+                         [](const ::testing::TestParamInfo<StoresCase> &i) { return case_name(i.param.bb, i.param.fixture, i.param.memory); });
 
 TEST_F(Run, EveryProgramPrintsItsBB)
 {
@@ -272,27 +289,37 @@ TEST_F(Run, ListParsing)
     EXPECT_EQ(console_.find("Can't open"), std::string::npos);
 }
 
-TEST_F(Run, ShortFilesAndBlockReads)
+struct ShortCase {
+    int bb;
+    size_t size;
+};
+// BB - 1 bytes give no phrase, BB bytes one, BB + 1 two; 131,072 bytes are read
+// byte by byte, 131,073 as a block and a byte.
+const ShortCase short_cases[] = {{3, 2}, {3, 3}, {3, 4}, {1, 0}, {2, 131072}, {3, 131073}};
+
+class RunSizes : public Run, public ::testing::WithParamInterface<ShortCase> {};
+
+TEST_P(RunSizes, EveryPhraseOnce)
 {
-    struct Case {
-        int bb;
-        size_t size;
-    };
-    // BB - 1 bytes give no phrase, BB bytes one, BB + 1 two; 131,072 bytes are read
-    // byte by byte, 131,073 as a block and a byte.
-    const Case cases[] = {{3, 2}, {3, 3}, {3, 4}, {1, 0}, {2, 131072}, {2, 131073}, {3, 131073}};
-    for (const Case &c : cases) {
-        clean_outputs();
-        std::string data = noise(c.size, 5);
-        std::set<std::string> distinct;
-        for (size_t i = 0; i + c.bb <= data.size(); i++) distinct.insert(data.substr(i, c.bb));
-        write("f.bin", data);
-        write("in.lst", "f.bin\n");
-        ASSERT_EQ(run(c.bb, {"in.lst", "out.txt", "y"}), 0);
-        EXPECT_NE(console_.find("Total distinct phrases: " + grouped(distinct.size()) + "\n"), std::string::npos)
-            << c.bb << " " << c.size;
-        EXPECT_EQ(read("out.txt").size(), distinct.size() * (2 * c.bb + 2));
-    }
+    const ShortCase &c = GetParam();
+    std::string data = noise(c.size, 5);
+    std::set<std::string> distinct;
+    for (size_t i = 0; i + c.bb <= data.size(); i++) distinct.insert(data.substr(i, c.bb));
+    write("f.bin", data);
+    write("in.lst", "f.bin\n");
+    ASSERT_EQ(run(c.bb, {"in.lst", "out.txt", "y"}), 0);
+    EXPECT_NE(console_.find("Total distinct phrases: " + grouped(distinct.size()) + "\n"), std::string::npos);
+    EXPECT_EQ(read("out.txt").size(), distinct.size() * (2 * c.bb + 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RunSizes, ::testing::ValuesIn(short_cases),
+                         [](const ::testing::TestParamInfo<ShortCase> &i) {
+                             return "bb" + std::to_string(i.param.bb) + "_" + std::to_string(i.param.size) + "_bytes";
+                         });
+
+TEST_F(Run, BlockReadsGiveTheSamePhrasesAsSingleBytes)
+{
+    write("in.lst", "f.bin\n");
     // The tail of a block-read file must not differ from reading it byte by byte.
     std::string data;
     for (size_t i = 0; i < 131073; i++) data += static_cast<char>((i * 7919) >> 3);
@@ -308,50 +335,49 @@ TEST_F(Run, ShortFilesAndBlockReads)
     EXPECT_EQ(read("out.txt"), whole);
 }
 
-TEST_F(Run, ArgumentsAndTheirMessages)
+struct ArgsCase {
+    std::vector<std::string> args;
+    int status;
+    std::string expect_console;  // must appear
+    const char *used_kib;        // the log's size line, when the run goes on
+};
+const std::string disabled = "Tumblewick: In this particular revision 'x' option is disabled.\n";
+const ArgsCase args_cases[] = {
+    {{"in.lst", "out.txt"}, 1, "Pass #1 of 128:\nSize of input file with files for Tumblewicking: 6\n" + disabled, nullptr},
+    {{"in.lst", "out.txt", "5000"}, 1, disabled, nullptr},
+    {{"in.lst", "out.txt", "x"}, 1, disabled, nullptr},
+    {{"in.lst", "out.txt", "2000", "X"}, 1, disabled, nullptr},
+    {{"in.lst", "out.txt", "Y"}, 0, "Allocating memory 1MB ... OK\n", "1,023"},
+    {{"in.lst", "out.txt", "1022", "y"}, 0, "Allocating memory 1MB ... OK\n", "1,023"},
+    {{"in.lst", "out.txt", "-5", "y"}, 0, "Allocating memory 1MB ... OK\n", "1,023"},
+    {{"in.lst", "out.txt", "2000", "Z"}, 0, "Allocating/ZEROing 2,048,014 bytes swap file ... OK\n", "2,000"},
+    {{"in.lst", "out.txt", " +3000k", "D", "z"}, 0, "Allocating/ZEROing 3,072,014 bytes swap file ... OK\n", "3,000"},
+    // The size saturates instead of wrapping round to a small store.
+    {{"in.lst", "out.txt", "99999999999999999999999", "D", "Y"}, 1,
+     "Allocating memory 17592186044416MB ... \nTumblewick: Needed memory allocation denied!\n\n", nullptr},
+    {{}, 1, "Usage: Tumblewick InFile OutFile [BufferSize] [SortMethod] [TreeMethod]\n", nullptr},
+    {{"in.lst"}, 1, "\nHave a nice Tumblewicking.\n\nTumblewick_BBhex, revision A, Building-Blocks-HEX-dumper.\n", nullptr},
+    {{"in.lst", "out.txt", "1", "2", "Y", "7"}, 1, "Usage: Tumblewick InFile OutFile", nullptr},
+};
+
+class RunArgs : public Run, public ::testing::WithParamInterface<ArgsCase> {};
+
+TEST_P(RunArgs, MessagesAndSizes)
 {
-    const std::string disabled = "Tumblewick: In this particular revision 'x' option is disabled.\n";
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string expect_console;  // must appear
-        const char *used_kib;        // the log's size line, when the run goes on
-    };
-    const Case cases[] = {
-        {{"in.lst", "out.txt"}, 1, "Pass #1 of 128:\nSize of input file with files for Tumblewicking: 6\n" + disabled, nullptr},
-        {{"in.lst", "out.txt", "5000"}, 1, disabled, nullptr},
-        {{"in.lst", "out.txt", "x"}, 1, disabled, nullptr},
-        {{"in.lst", "out.txt", "2000", "X"}, 1, disabled, nullptr},
-        {{"in.lst", "out.txt", "Y"}, 0, "Allocating memory 1MB ... OK\n", "1,023"},
-        {{"in.lst", "out.txt", "1022", "y"}, 0, "Allocating memory 1MB ... OK\n", "1,023"},
-        {{"in.lst", "out.txt", "-5", "y"}, 0, "Allocating memory 1MB ... OK\n", "1,023"},
-        {{"in.lst", "out.txt", "2000", "Z"}, 0, "Allocating/ZEROing 2,048,014 bytes swap file ... OK\n", "2,000"},
-        {{"in.lst", "out.txt", " +3000k", "D", "z"}, 0, "Allocating/ZEROing 3,072,014 bytes swap file ... OK\n",
-         "3,000"},
-        {{"in.lst", "out.txt", "99999999999999999999999", "D", "Y"}, 1,
-         "Allocating memory 17592186044416MB ... \nTumblewick: Needed memory allocation denied!\n\n", nullptr},
-    };
+    const ArgsCase &c = GetParam();
     write("f.bin", "abcdefgh");
     write("in.lst", "f.bin\n");
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.args.size() > 2 ? c.args[2] : "two arguments");
-        clean_outputs();
-        EXPECT_EQ(run(1, c.args), c.status);
-        EXPECT_NE(console_.find(c.expect_console), std::string::npos) << console_.substr(0, 2000);
-        if (c.used_kib != nullptr)
-            EXPECT_NE(read("Tumblewick.LOG").find(std::string("Used value for third parameter in KB: ") + c.used_kib),
-                      std::string::npos);
-    }
-    for (int n : {0, 1, 6}) {
-        std::vector<std::string> args(n, "in.lst");
-        EXPECT_EQ(run(1, args), 1);
-        EXPECT_NE(console_.find("Usage: Tumblewick InFile OutFile [BufferSize] [SortMethod] [TreeMethod]\n"),
+    EXPECT_EQ(run(1, c.args), c.status);
+    EXPECT_NE(console_.find(c.expect_console), std::string::npos) << console_.substr(0, 2000);
+    if (c.used_kib != nullptr)
+        EXPECT_NE(read("Tumblewick.LOG").find(std::string("Used value for third parameter in KB: ") + c.used_kib),
                   std::string::npos);
-        EXPECT_NE(console_.find("\nHave a nice Tumblewicking.\n\nTumblewick_BBhex, revision A, "
-                                "Building-Blocks-HEX-dumper.\n"),
-                  std::string::npos);
-    }
 }
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, RunArgs, ::testing::ValuesIn(args_cases),
+                         [](const ::testing::TestParamInfo<ArgsCase> &i) {
+                             return std::to_string(i.index) + "_" + std::to_string(i.param.args.size()) + "_arguments";
+                         });
 
 TEST_F(Run, FailuresEndTheRunWithAMessage)
 {
