@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <random>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ripdrive.h"
 #include "ripdump.h"
 #include "riphelp.h"
 #include "ripio.h"
@@ -285,14 +286,31 @@ TEST_F(Ripper, CountedListSkipsPhrasesSeenOnce)
 // the dump must give each key once with its count.
 TEST_F(Ripper, DeepTreeKeepsEveryKeyOnceInBothStores)
 {
-    std::mt19937 rng(7);
+    uint32_t x = 7;
     std::vector<std::string> keys;
     std::map<std::string, int> counts;
     for (int i = 0; i < 3000; i++) {
-        std::string k = nth_phrase(static_cast<int>(rng() % 1500));
+        x = (x * 1103515245u + 12345u) & 0x7fffffffu;
+        std::string k = nth_phrase(static_cast<int>((x >> 16) % 1500));
         keys.push_back(k);
         counts[k]++;
     }
+    // Walk order (FNV-1a 64 of the counted list), attempts and height by BB.
+    struct Golden {
+        int bb;
+        uint64_t list;
+        uint64_t attempts;
+        uint32_t depth;
+    };
+    const Golden goldens[] = {
+        {1, 0x4369D25E427B7859ULL, 14437, 6},  {2, 0xD410DAA5924F974DULL, 24697, 8},
+        {3, 0x3272696885FC77EDULL, 24697, 8},  {4, 0x53AE8042A031130DULL, 24697, 8},
+        {8, 0x8F8E6649D1CFA10DULL, 24697, 8},  {29, 0xF20F3D5937F47EEDULL, 24697, 8},
+        {64, 0x4CB5F8770637968DULL, 24697, 8},
+    };
+    const Golden *golden = nullptr;
+    for (const Golden &g : goldens)
+        if (g.bb == BB) golden = &g;
     const uint32_t slot = (64u << pass_shift) + 1;
     std::vector<std::vector<uint8_t>> images;
     std::string lists[2];
@@ -316,7 +334,15 @@ TEST_F(Ripper, DeepTreeKeepsEveryKeyOnceInBothStores)
         }
         images.push_back(image);
 
+        uint64_t attempts = c_.attempts;
         std::string list = dump(&st, slot, 'Y');
+        if (golden != nullptr) {
+            uint64_t h = 0xcbf29ce484222325ull;
+            for (unsigned char ch : list) h = (h ^ ch) * 0x100000001b3ull;
+            EXPECT_EQ(h, golden->list);
+            EXPECT_EQ(attempts, golden->attempts);
+            EXPECT_EQ(c_.depth, golden->depth);
+        }
         lists[kind == store_memory ? 0 : 1] = list;
         std::map<std::string, int> seen;
         size_t pos = 0;
@@ -335,7 +361,6 @@ TEST_F(Ripper, DeepTreeKeepsEveryKeyOnceInBothStores)
             if (kv.second > 1) EXPECT_EQ(seen[kv.first], kv.second) << kv.first;
             else EXPECT_EQ(seen.count(kv.first), 0u) << kv.first;
         }
-        EXPECT_GE(c_.depth, 6u);
         // The walk leaves no child word behind.
         for (uint64_t at = 0; at < used; at += tree_node_size) {
             std::vector<uint8_t> n = node_at(&st, first + at);
@@ -423,6 +448,27 @@ TEST_F(Ripper, EmptyPassLogsNoTreesAndWrappedHeight)
                           "Use next time as third parameter: 1\n"
                           "Total Attempts to Find/Put WORDs into B-trees order 3: 0\n");
     store_close(&st);
+}
+
+TEST(CommandLine, SizeArgumentAndTreeMethod)
+{
+    struct SizeCase {
+        const char *text;
+        int64_t value;
+    };
+    const SizeCase sizes[] = {
+        {"2000", 2000},         {" \t+3000k", 3000}, {"-5", -5}, {"Y", 0}, {"", 0}, {"12x34", 12},
+        {"9223372036854775807", INT64_MAX},           {"99999999999999999999999", INT64_MAX},
+        {"-99999999999999999999999", INT64_MIN},
+    };
+    for (const SizeCase &c : sizes) EXPECT_EQ(parse_size_argument(c.text), c.value) << c.text;
+
+    struct MethodCase {
+        char letter, method;
+    };
+    const MethodCase methods[] = {{'Y', 'Y'}, {'y', 'Y'}, {'Z', 'Z'}, {'z', 'Z'}, {'X', 0},
+                                  {'x', 0},   {'5', 0},   {0, 0},     {'\xD9', 0}, {'\xFA', 0}};
+    for (const MethodCase &c : methods) EXPECT_EQ(tree_method(c.letter), c.method) << int(c.letter);
 }
 
 }  // namespace

@@ -393,13 +393,16 @@ TEST_F(Run, FailuresEndTheRunWithAMessage)
         {"f.bin\nadir\n", {"in.lst", "out.txt", "Z"}, "Tumblewick: Can't open file adir \n"},
         {"", {"nolist.lst", "out.txt", "Y"}, "Tumblewick: Can't open file nolist.lst \n"},
         {"f.bin\n", {"in.lst", "adir/none/out.txt", "Y"}, "Tumblewick: Can't create file adir/none/out.txt \n"},
+        // A full device takes the empty list but not the phrases.
+        {"f.bin\n", {"in.lst", "/dev/full", "y"}, "Tumblewick: Can't write file /dev/full \n"},
     };
     for (const Case &c : cases) {
+        if (c.args[1] == "/dev/full" && access("/dev/full", W_OK) != 0) continue;
         clean_outputs();
         write("in.lst", c.list);
         EXPECT_EQ(run(1, c.args), 1);
         EXPECT_NE(console_.find(c.expect), std::string::npos) << c.expect;
-        EXPECT_EQ(console_.find("Tumblewick: Current pass done."), std::string::npos);
+        EXPECT_EQ(console_.find("Tumblewick: Done."), std::string::npos);
     }
 }
 
