@@ -142,6 +142,9 @@ protected:
         cmd += " >console.txt 2>&1";
         int st = system(cmd.c_str());
         console_ = read("console.txt");
+        // Sanitizer builds end with status 1 too; a report must never pass for a failure path.
+        EXPECT_EQ(console_.find("Sanitizer"), std::string::npos) << console_.substr(console_.find("Sanitizer"), 2000);
+        EXPECT_EQ(console_.find("runtime error:"), std::string::npos);
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
     void clean_outputs() const
