@@ -84,13 +84,6 @@ static void print_banner()
          "rules.");
 }
 
-static uint64_t seconds_since(time_t start)
-{
-    time_t now = time(nullptr);
-    if (now < start + 1) now = start + 1;
-    return static_cast<uint64_t>(now - start);
-}
-
 // Truncating the output list must never destroy the list of inputs.
 static bool same_file(const char *a, const char *b)
 {

@@ -3,13 +3,6 @@
 #include "riphelp.h"
 #include "ripio.h"
 
-static uint64_t seconds_since(time_t start)
-{
-    time_t now = time(nullptr);
-    if (now < start + 1) now = start + 1;
-    return static_cast<uint64_t>(now - start);
-}
-
 struct dump_run {
     const char *out_name;
     FILE *out;

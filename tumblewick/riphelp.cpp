@@ -64,3 +64,10 @@ int log_printf(FILE *log, const char *fmt, ...)
     }
     return 0;
 }
+
+uint64_t seconds_since(time_t start)
+{
+    time_t now = time(nullptr);
+    if (now < start + 1) now = start + 1;
+    return static_cast<uint64_t>(now - start);
+}

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 // Both formatters fill a field of 26 characters and a NUL; callers keep
 // buffers of at least this size.
@@ -20,3 +21,6 @@ int compare_key(const uint8_t *key, const uint8_t *phrase);
 
 // Appends to the log; a failed write prints a message and gives 1, else 0.
 int log_printf(FILE *log, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Whole seconds since start, at least 1, so that rates never divide by zero.
+uint64_t seconds_since(time_t start);

@@ -53,13 +53,6 @@ struct source_run {
     uint32_t spin;
 };
 
-static uint64_t seconds_since(time_t start)
-{
-    time_t now = time(nullptr);
-    if (now < start + 1) now = start + 1;
-    return static_cast<uint64_t>(now - start);
-}
-
 static void progress_line(source_run *r, uint64_t done64, char end)
 {
     char rate[fmt_buffer_size], a[fmt_buffer_size], b[fmt_buffer_size];

@@ -123,18 +123,23 @@ int store_clear_child(node_store *st, uint64_t ref, uint32_t child)
 // A node is taken only while more than one node's size is left.
 static bool store_has_room(const node_store *st) { return st->end - st->next_free > tree_node_size; }
 
+// Reports the full store on the console and in the log; the run ends with 1
+// whether or not the log could take the lines.
 static int store_full(node_store *st, const pass_counters *c)
 {
     char a[fmt_buffer_size], b[fmt_buffer_size];
     printf("\n%s\n", store_full_text);
     FILE *log = st->log;
-    (void)(log_printf(log, "Word count: %s of them %s distinct\n", format_grouped(c->phrases, a, 10),
-                   format_grouped(c->distinct, b, 10)) ||
-        log_printf(log, "Allocated memory: %s bytes\n", format_grouped(st->size, a, 10)) ||
-        log_printf(log, "Total Attempts to Find/Put WORDs into B-trees order 3: %s\n",
-                   format_grouped(c->attempts, a, 10)) ||
-        log_printf(log, "Used value for third parameter in KB: %lld\n", static_cast<long long>(st->buffer_kib)) ||
-           log_printf(log, "%s\n\n", store_full_text));
+    if (log_printf(log, "Word count: %s of them %s distinct\n", format_grouped(c->phrases, a, 10),
+                   format_grouped(c->distinct, b, 10)))
+        return 1;
+    if (log_printf(log, "Allocated memory: %s bytes\n", format_grouped(st->size, a, 10))) return 1;
+    if (log_printf(log, "Total Attempts to Find/Put WORDs into B-trees order 3: %s\n",
+                   format_grouped(c->attempts, a, 10)))
+        return 1;
+    if (log_printf(log, "Used value for third parameter in KB: %lld\n", static_cast<long long>(st->buffer_kib)))
+        return 1;
+    log_printf(log, "%s\n\n", store_full_text);
     return 1;
 }
 
