@@ -8,4 +8,5 @@ cmake --build build -j"$(nproc)" --target ravelmark >/dev/null
 sample=build/sample.txt
 # A sample of real text: the sources of this project, concatenated.
 find ravelmark entropy lz -name '*.cpp' -o -name '*.h' | sort | xargs cat > "$sample"
-build/ravelmark/ravelmark -t0 -T0 "$@" "$sample"
+# One timed pass per step keeps the demonstration short; drop -i0 -j0 for real measurements.
+build/ravelmark/ravelmark -i0 -j0 "$@" "$sample"
