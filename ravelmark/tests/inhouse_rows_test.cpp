@@ -57,7 +57,7 @@ TEST_P(InHouseRows, RoundTrip) {
       std::vector<unsigned char> dec(n + kSlack, 0x5a);
       coddecomp(out.data(), c, dec.data(), n, row.id);
       if (row.decodes) {
-        EXPECT_EQ(0, std::memcmp(dec.data(), in.data(), n)) << "id " << row.id << " n " << n << " bs " << bs;
+        EXPECT_EQ(0, std::memcmp(dec.data(), src.data(), n)) << "id " << row.id << " n " << n << " bs " << bs;
       } else {
         EXPECT_EQ(dec, std::vector<unsigned char>(n + kSlack, 0x5a)) << "id " << row.id;
       }
