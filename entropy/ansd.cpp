@@ -21,14 +21,7 @@ const unsigned char *ansdtables(anxstate *st, const unsigned char *in, ansdtab *
 
 const unsigned char *ansdec(anxstate *st, const unsigned char *in, int blocklength, unsigned char *out) {
   if (blocklength <= 0) return in;
-  if (in[0] != 0xff) {
-    if (in[0] == 0xfe) {
-      std::memset(out, in[1], (size_t)blocklength);
-      return in + 2;
-    }
-    std::memset(out, in[0], (size_t)blocklength);
-    return in + 1;
-  }
+  if (const unsigned char *q = ansdrun(in, blocklength, out)) return q;
   ansdtab t;
   const unsigned char *p = ansdtables(st, in + 1, &t);
   if (!p) return nullptr;

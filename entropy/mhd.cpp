@@ -2,9 +2,10 @@
 
 #include "mh.h"
 
-int mhdectab(const unsigned char* lengths, unsigned n, unsigned, hfdent* table) {
+// Counts the codes of each length; -1 unless the lengths form a complete code
+// (only a complete code fills every table entry, and the encoder writes no other).
+static int lencount(const unsigned char* lengths, unsigned n, unsigned nlen[HFMAXLEN + 1]) {
   if (n > 256) return -1;
-  unsigned nlen[HFMAXLEN + 1] = {};
   uint32_t space = 0;
   for (unsigned s = 0; s < n; s++) {
     unsigned l = lengths[s];
@@ -14,8 +15,12 @@ int mhdectab(const unsigned char* lengths, unsigned n, unsigned, hfdent* table) 
       space += HFTAB >> l;
     }
   }
-  // Only a complete code fills every entry; the encoder never writes another.
-  if (space != HFTAB) return -1;
+  return space == HFTAB ? 0 : -1;
+}
+
+int mhdectab(const unsigned char* lengths, unsigned n, unsigned, hfdent* table) {
+  unsigned nlen[HFMAXLEN + 1] = {};
+  if (lencount(lengths, n, nlen) < 0) return -1;
   unsigned next[HFMAXLEN + 1];
   next[1] = 0;
   for (unsigned l = 2; l <= HFMAXLEN; l++) next[l] = (next[l - 1] + nlen[l - 1]) << 1;
@@ -31,18 +36,8 @@ int mhdectab(const unsigned char* lengths, unsigned n, unsigned, hfdent* table) 
 }
 
 int mhdectabc(const unsigned char* lengths, unsigned n, hfdtabc* t) {
-  if (n > 256) return -1;
   unsigned nlen[HFMAXLEN + 1] = {};
-  uint32_t space = 0;
-  for (unsigned s = 0; s < n; s++) {
-    unsigned l = lengths[s];
-    if (l > HFMAXLEN) return -1;
-    if (l) {
-      nlen[l]++;
-      space += HFTAB >> l;
-    }
-  }
-  if (space != HFTAB) return -1;
+  if (lencount(lengths, n, nlen) < 0) return -1;
   unsigned code = 0, index = 0;
   for (unsigned l = 0; l <= 13; l++) t->limit[l] = 0, t->first[l] = 0;
   for (unsigned l = 1; l <= HFMAXLEN; l++) {
