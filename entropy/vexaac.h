@@ -19,19 +19,43 @@ enum { ACPBITS = 14, ACPINIT = 8448, ACPSHIFT = 5 };
 
 struct acenc {
   unsigned char* out;
-  uint32_t nw;  // words written
+  uint32_t nw;   // words written
+  uint32_t cap;  // words that fit at out
   uint64_t low;
   uint64_t range;
+  bool full;  // a word did not fit: the stream is lost
 };
 
+// Unbounded: the caller gives room for the whole stream.
 static inline void acinit(acenc* e, unsigned char* out) {
   e->out = out;
   e->nw = 0;
+  e->cap = UINT32_MAX;
   e->low = 0;
   e->range = ~(uint64_t)0;
+  e->full = false;
 }
 
-static inline void acput(acenc* e, uint32_t w) { acst32(e->out + 4 * (size_t)e->nw++, w); }
+// Bounded by outend: no byte at or above it is written, and the stream leaves
+// room below it for the word its decoder reads past the end, so the stream can be
+// decoded where it lies. False when that leaves no word, which every stream needs.
+static inline bool acinitb(acenc* e, unsigned char* out, unsigned char* outend) {
+  acinit(e, out);
+  size_t words = outend > out ? (size_t)(outend - out) / 4 : 0;
+  if (words < 2) return false;
+  e->cap = words - 1 < UINT32_MAX ? (uint32_t)(words - 1) : UINT32_MAX;
+  return true;
+}
+
+// A word that does not fit marks the stream lost, and the words from then on
+// wrap over the region: one test per word, no write outside it.
+static inline void acput(acenc* e, uint32_t w) {
+  if (__builtin_expect(e->nw == e->cap, 0)) {
+    e->full = true;
+    e->nw = 0;
+  }
+  acst32(e->out + 4 * (size_t)e->nw++, w);
+}
 
 static inline void accarry(acenc* e) {
   for (size_t i = e->nw; i-- > 0;) {
@@ -69,7 +93,8 @@ static inline void acbit(acenc* e, uint16_t* p, unsigned bit) {
 // Final word: the top of low + 2^32 (range above 2^33) or of low + 2^31. When that
 // word alone leaves the following word free to move the code value out of
 // [low, low + range), the low word of the same value follows, so the decoder's
-// result never depends on what lies after the stream. Returns the bytes written.
+// result never depends on what lies after the stream. Returns the bytes written,
+// or 0 when the stream did not fit.
 static inline int acflush(acenc* e) {
   acrenorm(e);
   uint64_t add = e->range > ((uint64_t)1 << 33) ? (uint64_t)1 << 32 : (uint64_t)1 << 31;
@@ -81,7 +106,7 @@ static inline int acflush(acenc* e) {
   uint64_t l = e->low;
   acput(e, (uint32_t)(l >> 32));
   if (!pinned) acput(e, (uint32_t)l);
-  return (int)(4 * e->nw);
+  return e->full ? 0 : (int)(4 * e->nw);
 }
 
 // Decoder: two words ahead of the bit it decodes. Renormalising before each step

@@ -43,24 +43,33 @@ inline void binbyte(acenc* e, acbin* m, unsigned c) {
 
 }  // namespace
 
-int vexaacbenc(const unsigned char* in, int inlen, unsigned char* out) {
+// Each coder codes into [out, outend), or without bound when outend is null.
+static bool start(acenc* e, unsigned char* out, unsigned char* outend) {
+  if (!outend) {
+    acinit(e, out);
+    return true;
+  }
+  return acinitb(e, out, outend);
+}
+
+static int o0enc(const unsigned char* in, int inlen, unsigned char* out, unsigned char* outend) {
+  acenc e;
+  if (!start(&e, out, outend)) return 0;
   uint16_t p[256];
   for (unsigned i = 0; i < 256; i++) p[i] = ACPINIT;
-  acenc e;
-  acinit(&e, out);
   for (int i = 0; i < inlen; i++) o0byte(&e, p, in[i]);
   o0byte(&e, p, 0);
   o0byte(&e, p, 0);
   return acflush(&e);
 }
 
-int vexaaclenc(const unsigned char* in, int inlen, unsigned char* out) {
+static int o1enc(const unsigned char* in, int inlen, unsigned char* out, unsigned char* outend) {
+  acenc e;
+  if (!start(&e, out, outend)) return 0;
   static_assert(sizeof(uint16_t[512][64]) == 65536, "o1 model is 64 KiB");
   uint16_t p[512][64];
   for (unsigned r = 0; r < 512; r++)
     for (unsigned i = 0; i < 64; i++) p[r][i] = ACPINIT;
-  acenc e;
-  acinit(&e, out);
   unsigned p1 = 0, p2 = 0;
   for (int i = 0; i < inlen; i++) {
     unsigned c = in[i], hi = c >> 4, lo = c & 15;
@@ -72,11 +81,11 @@ int vexaaclenc(const unsigned char* in, int inlen, unsigned char* out) {
   return acflush(&e);
 }
 
-int vexaacaenc(const unsigned char* in, int inlen, unsigned char* out) {
+static int byteenc(const unsigned char* in, int inlen, unsigned char* out, unsigned char* outend) {
+  acenc e;
+  if (!start(&e, out, outend)) return 0;
   acbyte m;
   acbinit(&m);
-  acenc e;
-  acinit(&e, out);
   for (int i = 0; i < inlen; i++) {
     unsigned s = in[i], q = s >> 6, g = s >> 4;
     uint32_t cum = 0;
@@ -92,11 +101,11 @@ int vexaacaenc(const unsigned char* in, int inlen, unsigned char* out) {
   return acflush(&e);
 }
 
-int vexaacenc(const unsigned char* in, int inlen, unsigned char* out) {
+static int adaptenc(const unsigned char* in, int inlen, unsigned char* out, unsigned char* outend) {
+  acenc e;
+  if (!start(&e, out, outend)) return 0;
   acadapt m;
   acainit(&m);
-  acenc e;
-  acinit(&e, out);
   for (int i = 0; i < inlen; i++) {
     unsigned s = in[i];
     uint64_t r = e.range >> 14;
@@ -109,18 +118,41 @@ int vexaacenc(const unsigned char* in, int inlen, unsigned char* out) {
   return acflush(&e);
 }
 
-int vexaacgenc(const unsigned char* in, int inlen, unsigned char* out) {
+static int binenc(const unsigned char* in, int inlen, unsigned char* out, unsigned char* outend) {
+  acenc e;
+  if (!start(&e, out, outend)) return 0;
   acbin m;
   acbininit(&m);
-  acenc e;
-  acinit(&e, out);
   for (int i = 0; i < inlen; i++) {
     binbyte(&e, &m, in[i]);
-    if ((int64_t)4 * e.nw > inlen) overflow();
+    // A bounded stream that is already lost fails with 0 instead.
+    if ((int64_t)4 * e.nw > inlen && !e.full) overflow();
   }
   binbyte(&e, &m, 254);
   binbyte(&e, &m, 254);
   return acflush(&e);
+}
+
+int vexaacbenc(const unsigned char* in, int inlen, unsigned char* out) { return o0enc(in, inlen, out, nullptr); }
+int vexaaclenc(const unsigned char* in, int inlen, unsigned char* out) { return o1enc(in, inlen, out, nullptr); }
+int vexaacaenc(const unsigned char* in, int inlen, unsigned char* out) { return byteenc(in, inlen, out, nullptr); }
+int vexaacenc(const unsigned char* in, int inlen, unsigned char* out) { return adaptenc(in, inlen, out, nullptr); }
+int vexaacgenc(const unsigned char* in, int inlen, unsigned char* out) { return binenc(in, inlen, out, nullptr); }
+
+int vexaacbenc_(const unsigned char* in, int inlen, unsigned char* out, unsigned char* outend) {
+  return o0enc(in, inlen, out, outend);
+}
+int vexaaclenc_(const unsigned char* in, int inlen, unsigned char* out, unsigned char* outend) {
+  return o1enc(in, inlen, out, outend);
+}
+int vexaacaenc_(const unsigned char* in, int inlen, unsigned char* out, unsigned char* outend) {
+  return byteenc(in, inlen, out, outend);
+}
+int vexaacenc_(const unsigned char* in, int inlen, unsigned char* out, unsigned char* outend) {
+  return adaptenc(in, inlen, out, outend);
+}
+int vexaacgenc_(const unsigned char* in, int inlen, unsigned char* out, unsigned char* outend) {
+  return binenc(in, inlen, out, outend);
 }
 
 int vexaacdenc(const unsigned char*, int, unsigned char*) {

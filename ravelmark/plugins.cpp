@@ -9,8 +9,12 @@
 
 #include "anst.h"
 #include "anst64.h"
+#include "mhc.h"
+#include "mhd.h"
 #include "outcodecs.h"
 #include "ravelmark.h"
+#include "vexaacc.h"
+#include "vexaacd.h"
 
 // Home page of the rows served by this project's own stand-ins for libraries Debian lacks.
 #define STANDIN "stand-in layer, see README"
@@ -238,19 +242,29 @@ int codcomp(unsigned char *in, int inlen, unsigned char *out, int outsize, int i
     case 81: return lzpending("lzhc", 9, 0);
     case 87: return lzpending("lzrc", 9, 0);
 
-    case 108: return pending("mheenc");
+    case 108: {
+      // Stored raw when the stream does not shrink the block; a block whose raw
+      // copy does not fit either fails, so nothing is written past the capacity.
+      int cap = outsize > 0 ? outsize : 0;
+      if (inlen < 0) return 0;
+      int e = (int)(mheenc(in, (uint32_t)inlen, (unsigned)seg_hufx, out, out + cap) - out);
+      if (e > 1 && e < inlen) return e;
+      if (inlen > cap) return 0;
+      std::memcpy(out, in, (size_t)inlen);
+      return inlen;
+    }
     case 129: return ranscompress(in, inlen, out, out + outsize);
     case 130: return ranscompressx(in, inlen, out, out + outsize);
     case 131: return rans64compress(in, inlen, out, out + outsize);
 
-    case 111: return pending("vexaacenc");
-    case 112: return pending("vexaacaenc");
-    case 113: return pending("vexaacbenc");
-    case 114: return pending("vexaaclenc");
-    case 115: return pending("vexaacdenc");
-    case 116: return pending("vexaacgenc");
-    case 117: return pending("vexaacvenc");
-    case 118: return pending("vexaacxenc");
+    case 111: return vexaacenc_(in, inlen, out, out + outsize);
+    case 112: return vexaacaenc_(in, inlen, out, out + outsize);
+    case 113: return vexaacbenc_(in, inlen, out, out + outsize);
+    case 114: return vexaaclenc_(in, inlen, out, out + outsize);
+    case 115: return vexaacdenc(in, inlen, out);
+    case 116: return vexaacgenc_(in, inlen, out, out + outsize);
+    case 117: vexaacvenc(in, inlen, out); return 0;  // the stub gives no result
+    case 118: return vexaacxenc(in, inlen, out);
 
     default: return outcomp(in, inlen, out, outsize, id);
   }
@@ -285,19 +299,24 @@ int coddecomp(unsigned char *in, int inlen, unsigned char *out, int outlen, int 
     case 81: return lzpending("lzhd", 9, 0);
     case 87: return lzpending("lzrd", 9, 0);
 
-    case 108: return pending("mhdec");
+    case 108:
+      if (inlen == outlen) {
+        if (outlen > 0) std::memcpy(out, in, (size_t)outlen);
+        return outlen;
+      }
+      return mhdec(in, (uint32_t)inlen, (unsigned)seg_hufx, out, outlen) ? outlen : 0;
     case 129: return ransdecompress(in, outlen, out);
     case 130: return ransdecompressx(in, outlen, out);
     case 131: return rans64decompress(in, outlen, out);
 
-    case 111: return pending("vexaacdec");
-    case 112: return pending("vexaacadec");
-    case 113: return pending("vexaacbdec");
-    case 114: return pending("vexaacldec");
-    case 115: return pending("vexaacddec");
-    case 116: return pending("vexaacgdec");
-    case 117: return pending("vexaacvdec");
-    case 118: return pending("vexaacxdec");
+    case 111: return vexaacdec(in, out, outlen);
+    case 112: return vexaacadec(in, out, outlen);
+    case 113: return vexaacbdec(in, out, outlen);
+    case 114: return vexaacldec(in, out, outlen);
+    case 115: return vexaacddec(in, out, outlen);
+    case 116: return vexaacgdec(in, out, outlen);
+    case 117: vexaacvdec(in, out, outlen); return 0;
+    case 118: return vexaacxdec(in, out, outlen);
 
     default: return outdecomp(in, inlen, out, outlen, id);
   }

@@ -1,6 +1,7 @@
 // VexaRC o0/o1, VexaAC byte and the rowless range-coder variants.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -16,17 +17,18 @@ namespace {
 struct Coder {
   const char* name;
   int (*enc)(const unsigned char*, int, unsigned char*);
+  int (*benc)(const unsigned char*, int, unsigned char*, unsigned char*);  // bounded form
   int (*dec)(const unsigned char*, unsigned char*, int);
   int readfactor;  // bound on input read per decoded byte on a damaged stream
   bool random_ok;  // id 116 ends the process when its output passes its input
 };
 
 const Coder coders[] = {
-    {"VexaRC o0", vexaacbenc, vexaacbdec, 10, true},
-    {"VexaRC o1", vexaaclenc, vexaacldec, 10, true},
-    {"VexaAC byte", vexaacaenc, vexaacadec, 3, true},
-    {"id 111", vexaacenc, vexaacdec, 3, true},
-    {"id 116", vexaacgenc, vexaacgdec, 20, false},
+    {"VexaRC o0", vexaacbenc, vexaacbenc_, vexaacbdec, 10, true},
+    {"VexaRC o1", vexaaclenc, vexaaclenc_, vexaacldec, 10, true},
+    {"VexaAC byte", vexaacaenc, vexaacaenc_, vexaacadec, 3, true},
+    {"id 111", vexaacenc, vexaacenc_, vexaacdec, 3, true},
+    {"id 116", vexaacgenc, vexaacgenc_, vexaacgdec, 20, false},
 };
 
 bytes encode(const Coder& c, const bytes& in) {
@@ -254,6 +256,54 @@ TEST(VexaRC, DamagedStreamsStayInBounds) {
       int read = c.dec(dmg.data(), out.data(), (int)n);
       EXPECT_LE((size_t)read, room) << c.name << " round " << round;
     }
+  }
+}
+
+// A region that holds the stream and the word its decoder reads past it gives the
+// same bytes; a smaller one gives 0 and leaves every byte from its end on untouched.
+TEST(VexaRC, BoundedFormsStayInTheirRegion) {
+  struct Case {
+    const char* what;
+    bytes in;
+  } cases[] = {
+      {"empty", {}},
+      {"one byte", {0x41}},
+      {"sparse", sparse(3000, 41)},
+      {"text", fixtures::text(20000, 42)},
+      {"run", fixtures::repeated(5000, 'x')},
+  };
+  const unsigned char guard = 0xe7;
+  for (const auto& c : coders) {
+    for (const auto& k : cases) {
+      bytes s = encode(c, k.in);
+      const size_t n = s.size();  // at least 4
+      for (size_t room : {n + 5, n + 4, n + 3, n, n - 1, n - 4, (size_t)7, (size_t)4, (size_t)3, (size_t)0}) {
+        bytes out(n + 64, guard);
+        int r = c.benc(k.in.data(), (int)k.in.size(), out.data(), out.data() + room);
+        if (room >= n + 4) {
+          EXPECT_EQ(r, (int)n) << c.name << " " << k.what << " room " << room;
+          EXPECT_TRUE(std::equal(s.begin(), s.end(), out.begin())) << c.name << " " << k.what;
+        } else {
+          EXPECT_EQ(r, 0) << c.name << " " << k.what << " room " << room;
+        }
+        size_t from = room < n ? room : n;
+        EXPECT_EQ(bytes(out.begin() + (long)from, out.end()), bytes(out.size() - from, guard))
+            << c.name << " " << k.what << " room " << room;
+      }
+    }
+  }
+}
+
+// Random bytes code to about their own length: in half of it every bounded form
+// stops at the region's end, id 116 too, before its overflow stop would end the process.
+TEST(VexaRC, BoundedFormsOnIncompressibleData) {
+  bytes in = fixtures::randombytes(4000, 43);
+  const unsigned char guard = 0x3c;
+  for (const auto& c : coders) {
+    size_t room = in.size() / 2;
+    bytes out(room + 256, guard);
+    EXPECT_EQ(c.benc(in.data(), (int)in.size(), out.data(), out.data() + room), 0) << c.name;
+    EXPECT_EQ(bytes(out.begin() + (long)room, out.end()), bytes(256, guard)) << c.name;
   }
 }
 

@@ -120,8 +120,7 @@ TEST(Dispatch, CopyRows) {
 
 TEST(Dispatch, InHouseRowsFailAndWriteNothing) {
   auto in = pattern(300, 3);
-  for (int id : {67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 87, 108, 111, 112, 113, 114, 115, 116,
-                 117, 118}) {
+  for (int id : {67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 87}) {
     std::vector<unsigned char> out(1000, 0xa5), dec(300, 0xa5);
     EXPECT_LE(codcomp(in.data(), 300, out.data(), 1000, id), 0) << id;
     EXPECT_EQ(out, std::vector<unsigned char>(1000, 0xa5)) << id;
