@@ -4,6 +4,8 @@
 #include <strings.h>
 #include <zstd.h>
 
+#include "density.h"
+
 #include <set>
 
 #include "core_testutil.h"
@@ -144,9 +146,10 @@ TEST(Dispatch, TestHook) {
 
 TEST(Lists, Versions) {
   char buf[32];
-  char lz4v[32], zstdv[32];
+  char lz4v[32], zstdv[32], densv[32];
   snprintf(lz4v, 32, "%d.%d.%d", LZ4_VERSION_MAJOR, LZ4_VERSION_MINOR, LZ4_VERSION_RELEASE);
   snprintf(zstdv, 32, "%d.%d.%d", ZSTD_VERSION_MAJOR, ZSTD_VERSION_MINOR, ZSTD_VERSION_RELEASE);
+  snprintf(densv, 32, "%d.%d.%d", density_version_major(), density_version_minor(), density_version_revision());
   struct Case {
     int id;
     const char *info, *want;
@@ -154,6 +157,8 @@ TEST(Lists, Versions) {
       {190, "130\tLz4\tx\ty", lz4v}, {191, "", lz4v},          {192, "130", lz4v},
       {292, "15-04\tZSTD\tx\ty", zstdv}, {68, "1.3\tLzVexa\t\t", "1.3"}, {177, "no tab", ""},
       {177, "\tname", ""},
+      // Density reports its own version, not the table's.
+      {182, "0.12.0\tDensity\tx\ty", densv}, {183, "", densv}, {184, "0.12.0", densv},
   };
   for (const Case &c : cases) EXPECT_STREQ(codver(c.id, c.info, buf), c.want) << c.id;
 }
