@@ -7,6 +7,8 @@
 #include <lz4.h>
 #include <zstd.h>
 
+#include "density.h"
+
 #include "anst.h"
 #include "anst64.h"
 #include "mhc.h"
@@ -348,6 +350,12 @@ static char *semver(char *buf, unsigned v) {
 
 char *codver(int id, const char *info, char *buf) {
   switch (id) {
+    case 182:
+    case 183:
+    case 184:
+      std::snprintf(buf, 32, "%d.%d.%d", density_version_major(), density_version_minor(),
+                    density_version_revision());
+      return buf;
     case 190:
     case 191:
     case 192: return semver(buf, LZ4_versionNumber());

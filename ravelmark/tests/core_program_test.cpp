@@ -4,6 +4,8 @@
 #include <lz4.h>
 #include <zstd.h>
 
+#include "density.h"
+
 #include "core_testutil.h"
 
 using namespace coretest;
@@ -100,11 +102,13 @@ TEST(Program, LibraryList) {
   EXPECT_EQ(r.status, 0);
   auto l = lines(r.out);
   ASSERT_EQ(l.size(), 36u);
-  char lz4v[64], zstdv[64];
+  char lz4v[64], zstdv[64], densv[80];
   snprintf(lz4v, sizeof lz4v, "Lz4\tv%d.%d.%d\thttps://github.com/lz4/lz4\tBSD License", LZ4_VERSION_MAJOR,
            LZ4_VERSION_MINOR, LZ4_VERSION_RELEASE);
   snprintf(zstdv, sizeof zstdv, "ZSTD\tv%d.%d.%d\thttps://github.com/facebook/zstd\tBSD License", ZSTD_VERSION_MAJOR,
            ZSTD_VERSION_MINOR, ZSTD_VERSION_RELEASE);
+  snprintf(densv, sizeof densv, "Density\tv%d.%d.%d\tstand-in layer, see README\tBSD License",
+           density_version_major(), density_version_minor(), density_version_revision());
   struct Case {
     size_t index;
     std::string line;
@@ -113,6 +117,7 @@ TEST(Program, LibraryList) {
       {1, "bcm\tv1.0\tstand-in layer, see README\tPublic Domain"},
       {3, "VexaANX-Asymmetric Numeral Systems\tv1.2\t\t"},
       {8, "bsc\tv3.1.0\tstand-in layer, see README\tApache License"},
+      {11, densv},
       {15, lz4v},
       {27, zstdv},
       {30, "Fast HF\tv2006\tstand-in layer, see README\tBSD like"},
