@@ -251,6 +251,17 @@ TEST(Program, RunsWithTheDefaultTimingSettingsShortened) {
 }
 
 // In-process runs: exact output on the fake clock.
+// Runs the program in process over the fake codecs, one quick pass per step.
+static int fakerun(std::vector<std::string> args, std::string *out) {
+  codtest = &fakehook;
+  args.insert(args.begin(), {"-i0", "-j0"});
+  CaptureStdout();
+  int status = ravel(args);
+  *out = GetCapturedStdout();
+  codtest = nullptr;
+  return status;
+}
+
 TEST(Entry, ExactOutputAndOrder) {
   tempdir t;
   std::string f = t.file("f", pattern(1000, 1)), g = t.file("g", pattern(500, 2));
@@ -282,14 +293,9 @@ TEST(Entry, ExactOutputAndOrder) {
   };
   for (const Case &c : cases) {
     reset();
-    codtest = &fakehook;
     fake.dcost = c.dcost;
-    std::vector<std::string> args = c.args;
-    args.insert(args.begin(), {"-i0", "-j0"});
-    CaptureStdout();
-    int status = ravel(args);
-    std::string out = GetCapturedStdout();
-    codtest = nullptr;
+    std::string out;
+    int status = fakerun(c.args, &out);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, c.want);
   }
@@ -321,15 +327,10 @@ TEST(Entry, MarkedCodecsEndWithStatusOne) {
   auto data = pattern(1000, 1);
   for (const Case &c : cases) {
     reset();
-    codtest = &fakehook;
     fake.failid = c.failid;
     fake.corrupt = c.corrupt;
-    std::vector<std::string> args = c.args;
-    args.insert(args.begin(), {"-i0", "-j0"});
-    CaptureStdout();
-    int status = ravel(args);
-    std::string out = GetCapturedStdout();
-    codtest = nullptr;
+    std::string out;
+    int status = fakerun(c.args, &out);
     std::string want = c.want;
     size_t at = want.find("xx, yy");
     if (at != std::string::npos) {
