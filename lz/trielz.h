@@ -16,6 +16,10 @@ struct triecand {
   int pos;
 };
 
+// The root: a one-byte run whose tag and child are the leaf of pos.
 void *ctrieini(trieref *root, int pos, mpool *pool);
+// Inserts p[0..len) (p = base + pos) and reports cands[0..last], nearest
+// first with growing lengths; null when the pool fails. Reads p[len] when the
+// string ends inside a run, so the block must extend one byte past the string.
 void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int *depth,
                const unsigned char *base, triecand *cands, int *last, mpool *pool);
