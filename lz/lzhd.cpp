@@ -1,0 +1,285 @@
+#include "lzhd.h"
+
+#include <cstring>
+
+#include "lzhw.h"
+#include "mhd.h"
+
+static inline uint32_t ld32(const unsigned char *p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+namespace {
+
+// One of the four symbol streams: its decoded block, its chunk chain and, for the
+// numbered streams, the extra-bit area of the current chunk.
+struct hstream {
+  unsigned char *buf;
+  uint32_t pos, n;   // next symbol of the block, symbols in it
+  uint32_t left;     // symbols of the current chunk not yet decoded
+  uint32_t deflt, bs;
+  const unsigned char *link;  // next link word
+  hfreader rd;
+  const unsigned char *eb;  // extra-bit area
+  uint64_t ebit, ebend;     // bit position in it and its size in bits
+};
+
+struct lzhdstate {
+  const unsigned char *in, *inend;
+  hstream s[4];               // literal lengths, tokens, match lengths, offsets
+  const unsigned char *raw;   // raw area of the current literal-length chunk
+};
+
+enum { SLIT, STOK, SML, SOFS };
+
+// Reads the prefix varint at p, which must lie inside the stream; 0 when it does not.
+static int vintrd(const unsigned char *p, const unsigned char *end, uint32_t *x) {
+  if (p >= end) return 0;
+  unsigned b = p[0];
+  unsigned len = (b & 1) == 0 ? 1 : (b & 2) == 0 ? 2 : (b & 4) == 0 ? 3 : (b & 8) == 0 ? 4 : 5;
+  if ((size_t)(end - p) < len) return 0;
+  switch (len) {
+    case 1: *x = b >> 1; break;
+    case 2: *x = (uint32_t)(p[0] | p[1] << 8) >> 2; break;
+    case 3: *x = ((uint32_t)(p[0] | p[1] << 8) >> 3) | (uint32_t)p[2] << 13; break;
+    case 4: *x = ld32(p) >> 4; break;
+    default: *x = (ld32(p) >> 4) | (uint32_t)p[4] << 28; break;
+  }
+  return (int)len;
+}
+
+// Opens the chunk that the stream's next link word names.
+static int chunkopen(lzhdstate *d, int k) {
+  hstream *s = &d->s[k];
+  const unsigned char *in = d->in, *end = d->inend;
+  if (end - s->link < 4) return -1;
+  uint32_t lw = ld32(s->link);
+  uint32_t off = lw & 0x7FFFFFFF;
+  if (off < 24 || off > (uint64_t)(end - in) - 4) return -1;
+  const unsigned char *q = in + off + 4;
+  s->link = in + off;
+  uint32_t count = s->deflt;
+  if (lw & 0x80000000u) {
+    int len = vintrd(q, end, &count);
+    if (!len || count == 0 || count > s->deflt) return -1;
+    q += len;
+  }
+  const unsigned char *hs = q;
+  if (k != STOK) {
+    unsigned nd = k == SLIT ? 2 : 1;
+    if ((size_t)(end - q) < 4 * nd) return -1;
+    const unsigned char *dw = q + 4 * (nd - 1);  // the word that locates the VexaHF data
+    uint32_t dist = ld32(dw);
+    if (dist < 4 || dist > (size_t)(end - dw)) return -1;
+    hs = dw + dist;
+    s->eb = q + 4 * nd;
+    s->ebit = 0;
+    s->ebend = (uint64_t)(hs - s->eb) * 8;
+    if (k == SLIT) {
+      uint32_t d1 = ld32(q);
+      if (d1 > (size_t)(end - q)) return -1;
+      d->raw = q + d1;
+    }
+  }
+  if (mhdini(&s->rd, hs, (size_t)(end - hs)) != 0) return -1;
+  s->left = count;
+  return 0;
+}
+
+// Decodes the stream's next block into its buffer.
+static int refill(lzhdstate *d, int k) {
+  hstream *s = &d->s[k];
+  if (s->left == 0 && chunkopen(d, k) != 0) return -1;
+  uint32_t n = s->left < s->bs ? s->left : s->bs;
+  if (mhdecb(&s->rd, n, s->buf) != 0) return -1;
+  s->left -= n;
+  s->pos = 0;
+  s->n = n;
+  return 0;
+}
+
+// The value of symbol sym with its extra bits from the stream's area.
+static inline int number(lzhdstate *d, hstream *s, unsigned sym, uint64_t *x) {
+  if (sym < 16) {
+    *x = sym;
+    return 0;
+  }
+  if (sym > 239) return -1;
+  unsigned nb = (sym >> 3) - 1;
+  if (s->ebit + nb > s->ebend) return -1;
+  const unsigned char *p = s->eb + (s->ebit >> 3);
+  uint64_t w = 0;
+  if (d->inend - p >= 8)
+    std::memcpy(&w, p, 8);
+  else
+    std::memcpy(&w, p, (size_t)(d->inend - p));
+  uint32_t e = (uint32_t)((w >> (s->ebit & 7)) & ((1u << nb) - 1));
+  s->ebit += nb;
+  *x = ((uint64_t)(8 + (sym & 7)) << nb) | e;
+  return 0;
+}
+
+// The next number of a length stream, refilling its block when used up.
+static inline int lennum(lzhdstate *d, int k, uint64_t *x) {
+  hstream *s = &d->s[k];
+  if (s->pos == s->n && refill(d, k) != 0) return -1;
+  return number(d, s, s->buf[s->pos++], x);
+}
+
+static inline void copy16(unsigned char *dst, const unsigned char *src) {
+  unsigned char t[16];
+  std::memcpy(t, src, 16);
+  std::memcpy(dst, t, 16);
+}
+
+static inline void copy8(unsigned char *dst, const unsigned char *src) {
+  uint64_t v;
+  std::memcpy(&v, src, 8);
+  std::memcpy(dst, &v, 8);
+}
+
+// Match of len bytes from d back; the caller has checked that len + 15 bytes fit.
+static inline void matchwide(unsigned char *op, uint32_t dist, uint64_t len) {
+  static const unsigned char step[8] = {0, 0, 1, 1, 3, 2, 1, 0};
+  unsigned char *end = op + len;
+  const unsigned char *src = op - dist;
+  if (dist < 8) {
+    for (int i = 0; i < 7; i++) op[i] = src[i];
+    op += 7;
+    src += step[dist];
+  }
+  while (op < end) {
+    copy8(op, src);
+    copy8(op + 8, src + 8);
+    op += 16;
+    src += 16;
+  }
+}
+
+}  // namespace
+
+int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t outlen, unsigned lev) {
+  const unsigned mmin = lev <= 1 ? 4 : lev == 9 ? 2 : 3;
+  const uint64_t r = lev == 9 ? 512 : 192;
+  if (inlen < 8) return outlen == 0 && inlen == 0 ? 0 : -1;
+  unsigned char *const oend = out + outlen;
+  const unsigned char *const inend = in + inlen;
+  uint32_t w0 = ld32(in), w1 = ld32(in + 4);
+  uint32_t tailn = w1 < LZH_TAIL ? w1 : (uint32_t)LZH_TAIL;
+  if (w0 > inlen || inlen - w0 < tailn) return -1;
+  const unsigned char *tail = in + w0;
+  if (outlen <= LZH_TAIL) {
+    if (tailn < outlen) return -1;
+    std::memcpy(out, tail, outlen);
+    return (int)inlen;
+  }
+  if (inlen < 24 || w1 < LZH_TAIL || w1 > outlen) return -1;
+
+  // Literals go to the top of the output, 15 bytes below its end, so that the
+  // wide copies of the token loop never overwrite one not yet read.
+  uint32_t nlit = w1 - LZH_TAIL;
+  unsigned char *lp = oend - nlit - 15;
+  const unsigned char *litend = lp + nlit;
+  if (nlit && !mhdec(tail + LZH_TAIL, (uint32_t)(inend - tail - LZH_TAIL), LZH_LITBS, lp, (int)nlit))
+    return -1;
+
+  static_assert(LZH_TOKBS == 11264 && LZH_LENBS == 16384, "block buffers");
+  unsigned char tokbuf[LZH_TOKBS], ofsbuf[LZH_TOKBS], litbuf[LZH_LENBS], mlbuf[LZH_LENBS];
+  lzhdstate d;
+  std::memset(&d, 0, sizeof d);
+  d.in = in;
+  d.inend = inend;
+  unsigned char *bufs[4] = {litbuf, tokbuf, mlbuf, ofsbuf};
+  const uint32_t defl[4] = {LZH_LITN, LZH_TOKN, LZH_MLN, LZH_OFSN};
+  const uint32_t bss[4] = {LZH_LENBS, LZH_TOKBS, LZH_LENBS, LZH_TOKBS};
+  for (int k = 0; k < 4; k++) {
+    d.s[k].buf = bufs[k];
+    d.s[k].deflt = defl[k];
+    d.s[k].bs = bss[k];
+    d.s[k].link = in + 8 + 4 * k;
+  }
+  hstream *const ts = &d.s[STOK], *const os = &d.s[SOFS];
+  uint32_t rec[4] = {1, 1, 1, 1};
+  unsigned char *op = out;
+
+  for (;;) {
+    if (ts->pos == ts->n) {
+      // Tokens and offsets come one to one, so both refill together.
+      if (refill(&d, STOK) != 0 || refill(&d, SOFS) != 0 || os->n != ts->n) return -1;
+    }
+    unsigned t = tokbuf[ts->pos];
+    unsigned osym = ofsbuf[ts->pos++];
+    unsigned m = t & 31, l = t >> 5;
+    uint64_t mlen = mmin + m;
+    if (m == 31) {
+      uint64_t x;
+      if (lennum(&d, SML, &x) != 0) return -1;
+      mlen += x;
+    }
+    uint64_t c = l;
+    const unsigned char *src = lp;
+    if (l == 7) {
+      uint64_t x;
+      if (lennum(&d, SLIT, &x) != 0) return -1;
+      c += x;
+      if (c > r) {
+        src = d.raw;
+        if ((uint64_t)(inend - src) < c) return -1;
+        if ((uint64_t)(oend - op) < c) return -1;
+        if ((uint64_t)(inend - src) >= c + 15 && (uint64_t)(oend - op) >= c + 15) {
+          for (uint64_t i = 0; i < c; i += 16) copy16(op + i, src + i);
+        } else {
+          std::memcpy(op, src, c);
+        }
+        d.raw += c;
+        op += c;
+        c = 0;
+      }
+    }
+    if (c) {
+      if ((uint64_t)(litend - lp) < c || (uint64_t)(oend - op) < c) return -1;
+      // The literal area ends 15 bytes below the output's end, so its reads may run
+      // 15 bytes past; the writes need that room too.
+      if ((uint64_t)(oend - op) >= c + 15) {
+        if (c < 7)
+          copy8(op, lp);
+        else
+          for (uint64_t i = 0; i < c; i += 16) copy16(op + i, lp + i);
+      } else {
+        std::memmove(op, lp, c);
+      }
+      lp += c;
+      op += c;
+    }
+    uint64_t v;
+    if (number(&d, os, osym, &v) != 0) return -1;
+    uint32_t dist;
+    switch (v) {
+      case 0: dist = rec[0]; break;
+      case 1: dist = rec[1]; rec[1] = rec[0]; rec[0] = dist; break;
+      case 2: dist = rec[2]; rec[2] = rec[1]; rec[1] = rec[0]; rec[0] = dist; break;
+      case 3: dist = rec[3]; rec[3] = rec[2]; rec[2] = rec[1]; rec[1] = rec[0]; rec[0] = dist; break;
+      default:
+        if (v - 4 > UINT32_MAX) return -1;
+        dist = (uint32_t)(v - 4);
+        rec[3] = rec[2]; rec[2] = rec[1]; rec[1] = rec[0]; rec[0] = dist;
+        break;
+    }
+    if (v == 4) {
+      // End token: the rest of the block is the raw tail.
+      size_t rest = (size_t)(oend - op);
+      if (rest > tailn) return -1;
+      std::memcpy(op, tail, rest);
+      return (int)inlen;
+    }
+    if (dist > (size_t)(op - out) || mlen > (uint64_t)(oend - op)) return -1;
+    if ((uint64_t)(oend - op) >= mlen + 15) {
+      matchwide(op, dist, mlen);
+    } else {
+      for (uint64_t i = 0; i < mlen; i++) op[i] = op[i - dist];
+    }
+    op += mlen;
+  }
+}

@@ -1,0 +1,9 @@
+#pragma once
+// lzh decoder: token, offset and length streams in VexaHF chunks, a literal area
+// and a raw tail.
+#include <cstdint>
+
+// Decodes the stream in[0..inlen) into exactly outlen bytes at out, for the level
+// lev that wrote it. Returns inlen, or -1 on a damaged stream; it never reads
+// outside in[0..inlen) nor writes outside out[0..outlen).
+int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t outlen, unsigned lev);
