@@ -1,22 +1,22 @@
 #include "ans.h"
 
 #include "ansc.h"
+#include "ansc_avx2.h"
+#include "ansc_simd.h"
 #include "ansd.h"
+#include "ansd_avx2.h"
+#include "ansd_simd.h"
 
 ansencfn ansefct = ansenc;
 ansdecfn ansdfct = ansdec;
 
-// The vector builds come later; every level gets the portable kernels for now.
+// Above 7 AVX2, 7 AVX, 5 and 6 SSE4.1, below 5 (negative levels too) portable.
 void anscset(int level) {
   div32init();
-  (void)level;
-  ansefct = ansenc;
+  ansefct = level > 7 ? ansxenc : level == 7 ? ansaenc : level >= 5 ? anssenc : ansenc;
 }
 
-void ansdset(int level) {
-  (void)level;
-  ansdfct = ansdec;
-}
+void ansdset(int level) { ansdfct = level > 7 ? ansxdec : level == 7 ? ansadec : level >= 5 ? anssdec : ansdec; }
 
 void anseini(anxstate *st) {
   st->lastn = 255;

@@ -19,6 +19,31 @@ const unsigned char *ansdtables(anxstate *st, const unsigned char *in, ansdtab *
   return p;
 }
 
+const unsigned char *ansdrun(const unsigned char *in, int blocklength, unsigned char *out) {
+  if (in[0] == 0xff) return nullptr;
+  if (in[0] == 0xfe) {
+    std::memset(out, in[1], (size_t)blocklength);
+    return in + 2;
+  }
+  std::memset(out, in[0], (size_t)blocklength);
+  return in + 1;
+}
+
+const unsigned char *ansdslots(anxstate *st, const unsigned char *in, uint32_t *ent) {
+  int n;
+  uint16_t fc[257][2];
+  const unsigned char *p = ansheadrd(st, &fc[0][0], in, &n);
+  if (!p) return nullptr;
+  // The n frequencies sum to 2048 (checked by ansheadrd): every slot is filled once.
+  uint32_t cum = 0;
+  for (int i = 0; i < n; i++) {
+    uint32_t f = fc[i][0];
+    for (uint32_t k = 0; k < f; k++) ent[cum + k] = (uint32_t)i | k << 8 | f << 20;
+    cum += f;
+  }
+  return p;
+}
+
 const unsigned char *ansdec(anxstate *st, const unsigned char *in, int blocklength, unsigned char *out) {
   if (blocklength <= 0) return in;
   if (const unsigned char *q = ansdrun(in, blocklength, out)) return q;
