@@ -2,9 +2,27 @@
 
 #include <cstring>
 
-const unsigned char *ansdtables(anxstate *st, const unsigned char *in, ansdtab *t) {
+int ansdrun(const unsigned char **p, const unsigned char *end, int blocklength, unsigned char *out) {
+  const unsigned char *in = *p;
+  if (end - in < 1) return -1;
+  if (in[0] == 0xff) {
+    *p = in + 1;
+    return 0;
+  }
+  if (in[0] == 0xfe) {
+    if (end - in < 2) return -1;
+    std::memset(out, in[1], (size_t)blocklength);
+    *p = in + 2;
+    return 1;
+  }
+  std::memset(out, in[0], (size_t)blocklength);
+  *p = in + 1;
+  return 1;
+}
+
+const unsigned char *ansdtables(anxstate *st, const unsigned char *in, const unsigned char *end, ansdtab *t) {
   int n;
-  const unsigned char *p = ansheadrd(st, &t->fc[0][0], in, &n);
+  const unsigned char *p = ansheadrd(st, &t->fc[0][0], in, end, &n);
   if (!p) return nullptr;
   // ansheadrd has checked that the n frequencies sum to 2048, so the slots are filled exactly.
   uint32_t cum = 0;
@@ -19,20 +37,10 @@ const unsigned char *ansdtables(anxstate *st, const unsigned char *in, ansdtab *
   return p;
 }
 
-const unsigned char *ansdrun(const unsigned char *in, int blocklength, unsigned char *out) {
-  if (in[0] == 0xff) return nullptr;
-  if (in[0] == 0xfe) {
-    std::memset(out, in[1], (size_t)blocklength);
-    return in + 2;
-  }
-  std::memset(out, in[0], (size_t)blocklength);
-  return in + 1;
-}
-
-const unsigned char *ansdslots(anxstate *st, const unsigned char *in, uint32_t *ent) {
+const unsigned char *ansdslots(anxstate *st, const unsigned char *in, const unsigned char *end, uint32_t *ent) {
   int n;
   uint16_t fc[257][2];
-  const unsigned char *p = ansheadrd(st, &fc[0][0], in, &n);
+  const unsigned char *p = ansheadrd(st, &fc[0][0], in, end, &n);
   if (!p) return nullptr;
   // The n frequencies sum to 2048 (checked by ansheadrd): every slot is filled once.
   uint32_t cum = 0;
@@ -44,13 +52,34 @@ const unsigned char *ansdslots(anxstate *st, const unsigned char *in, uint32_t *
   return p;
 }
 
-const unsigned char *ansdec(anxstate *st, const unsigned char *in, int blocklength, unsigned char *out) {
+const unsigned char *ansdrest(uint32_t *x, const uint32_t *ent, const unsigned char *p, const unsigned char *end,
+                              unsigned char *out, int n) {
+  for (int q = 0; q < n; q++) {
+    uint32_t v = x[q & 7], e = ent[v & 2047];
+    out[q] = (unsigned char)e;
+    v = (v >> 11) * (e >> 20) + (e >> 8 & 0x7ff);
+    if (v < 0x8000) {
+      if (end - p < 2) return nullptr;
+      v = v << 16 | ansld16(p);
+      p += 2;
+    }
+    x[q & 7] = v;
+  }
+  return p;
+}
+
+const unsigned char *ansdec(anxstate *st, const unsigned char *in, const unsigned char *inend, int blocklength,
+                            unsigned char *out) {
   if (blocklength <= 0) return in;
-  if (const unsigned char *q = ansdrun(in, blocklength, out)) return q;
+  const unsigned char *p = in;
+  int r = ansdrun(&p, inend, blocklength, out);
+  if (r) return r > 0 ? p : nullptr;
   ansdtab t;
-  const unsigned char *p = ansdtables(st, in + 1, &t);
+  p = ansdtables(st, p, inend, &t);
   if (!p) return nullptr;
-  // Eight states in registers; a state below 2^15 takes the next word.
+  // Eight states in registers; a state below 2^15 takes the next word. A group of eight
+  // reads at most 16 bytes: the fast loop checks the room once per group, the rest of the
+  // block checks every word.
 #define DEC1(v, o)                                \
   do {                                            \
     uint32_t sl = v & 2047;                       \
@@ -66,7 +95,7 @@ const unsigned char *ansdec(anxstate *st, const unsigned char *in, int blockleng
   std::memcpy(x, st->x, sizeof x);
   uint32_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3], x4 = x[4], x5 = x[5], x6 = x[6], x7 = x[7];
   int q = 0;
-  for (; q + 8 <= blocklength; q += 8, out += 8) {
+  for (; q + 8 <= blocklength && inend - p >= 16; q += 8, out += 8) {
     DEC1(x0, 0);
     DEC1(x1, 1);
     DEC1(x2, 2);
@@ -76,9 +105,20 @@ const unsigned char *ansdec(anxstate *st, const unsigned char *in, int blockleng
     DEC1(x6, 6);
     DEC1(x7, 7);
   }
-  x[0] = x0, x[1] = x1, x[2] = x2, x[3] = x3, x[4] = x4, x[5] = x5, x[6] = x6, x[7] = x7;
-  for (int j = 0; q < blocklength; q++, j++) DEC1(x[j], j);
 #undef DEC1
+  x[0] = x0, x[1] = x1, x[2] = x2, x[3] = x3, x[4] = x4, x[5] = x5, x[6] = x6, x[7] = x7;
+  for (int j = 0; q < blocklength; q++, j = (j + 1) & 7, out++) {
+    uint32_t v = x[j], sl = v & 2047;
+    unsigned char c = t.slot[sl];
+    *out = c;
+    v = (v >> 11) * t.fc[c][0] + sl - t.fc[c][1];
+    if (v < 0x8000) {
+      if (inend - p < 2) return nullptr;
+      v = (v << 16) | ansld16(p);
+      p += 2;
+    }
+    x[j] = v;
+  }
   std::memcpy(st->x, x, sizeof x);
   return p;
 }

@@ -27,31 +27,26 @@ constexpr dectabs mkdec() {
 }
 alignas(16) constexpr dectabs dtab = mkdec();
 
-inline uint32_t dec1(uint32_t v, const uint32_t *ent, unsigned char *o, const unsigned char **p) {
-  uint32_t e = ent[v & 2047];
-  *o = (unsigned char)e;
-  v = (v >> 11) * (e >> 20) + (e >> 8 & 0x7ff);
-  if (v < 0x8000) {
-    v = v << 16 | ansld16(*p);
-    *p += 2;
-  }
-  return v;
-}
 }  // namespace
 
-const unsigned char *ansxdec(anxstate *st, const unsigned char *in, int blocklength, unsigned char *out) {
+const unsigned char *ansxdec(anxstate *st, const unsigned char *in, const unsigned char *inend, int blocklength,
+                                 unsigned char *out) {
   if (blocklength <= 0) return in;
-  if (const unsigned char *q = ansdrun(in, blocklength, out)) return q;
+  const unsigned char *p = in;
+  int r = ansdrun(&p, inend, blocklength, out);
+  if (r) return r > 0 ? p : nullptr;
   alignas(32) uint32_t ent[2048];
-  const unsigned char *p = ansdslots(st, in + 1, ent);
+  p = ansdslots(st, p, inend, ent);
   if (!p) return nullptr;
   __m256i v = _mm256_loadu_si256((const __m256i *)st->x);  // lane j is state j
   const __m256i slotmask = _mm256_set1_epi32(2047), m11 = _mm256_set1_epi32(0x7ff), l15 = _mm256_set1_epi32(0x8000);
   // Byte 0 of every lane to bytes 0..3 of its half.
   const __m256i symctl = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
                                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  int groups = blocklength >> 3;
-  for (int g = 0; g < groups; g++) {
+  // A group reads at most 16 bytes from p: the room is checked once per group, and the
+  // groups that follow a short room go through the checked rest.
+  int groups = blocklength >> 3, g = 0;
+  for (; g < groups && inend - p >= 16; g++) {
     __m256i e = _mm256_i32gather_epi32((const int *)ent, _mm256_and_si256(v, slotmask), 4);
     __m256i s = _mm256_shuffle_epi8(e, symctl);
     _mm_storel_epi64((__m128i *)(out + 8 * g),
@@ -67,6 +62,5 @@ const unsigned char *ansxdec(anxstate *st, const unsigned char *in, int blocklen
     p += dtab.adv[m & 15] + dtab.adv[m >> 4];
   }
   _mm256_storeu_si256((__m256i *)st->x, v);
-  for (int q = groups * 8, j = 0; q < blocklength; q++, j++) st->x[j] = dec1(st->x[j], ent, out + q, &p);
-  return p;
+  return ansdrest(st->x, ent, p, inend, out + 8 * g, blocklength - 8 * g);
 }

@@ -3,4 +3,5 @@
 // decodes every build's stream.
 #include "ans.h"
 
-const unsigned char *ansxdec(anxstate *st, const unsigned char *in, int blocklength, unsigned char *out);
+const unsigned char *ansxdec(anxstate *st, const unsigned char *in, const unsigned char *inend, int blocklength,
+                             unsigned char *out);

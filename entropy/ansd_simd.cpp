@@ -34,17 +34,6 @@ constexpr dectabs mkdec() {
 }
 alignas(16) constexpr dectabs dtab = mkdec();
 
-inline uint32_t dec1(uint32_t v, const uint32_t *ent, unsigned char *o, const unsigned char **p) {
-  uint32_t e = ent[v & 2047];
-  *o = (unsigned char)e;
-  v = (v >> 11) * (e >> 20) + (e >> 8 & 0x7ff);
-  if (v < 0x8000) {
-    v = v << 16 | ansld16(*p);
-    *p += 2;
-  }
-  return v;
-}
-
 inline __m128i gather4(const uint32_t *ent, __m128i x) {
   __m128i s = _mm_and_si128(x, _mm_set1_epi32(2047));
   __m128i e = _mm_cvtsi32_si128((int)ent[_mm_cvtsi128_si32(s)]);
@@ -66,17 +55,22 @@ inline __m128i dec4(__m128i x, __m128i e, const unsigned char **p) {
 }
 }  // namespace
 
-const unsigned char *ANSD_SIMD_NAME(anxstate *st, const unsigned char *in, int blocklength, unsigned char *out) {
+const unsigned char *ANSD_SIMD_NAME(anxstate *st, const unsigned char *in, const unsigned char *inend, int blocklength,
+                                 unsigned char *out) {
   if (blocklength <= 0) return in;
-  if (const unsigned char *q = ansdrun(in, blocklength, out)) return q;
+  const unsigned char *p = in;
+  int r = ansdrun(&p, inend, blocklength, out);
+  if (r) return r > 0 ? p : nullptr;
   alignas(16) uint32_t ent[2048];
-  const unsigned char *p = ansdslots(st, in + 1, ent);
+  p = ansdslots(st, p, inend, ent);
   if (!p) return nullptr;
   __m128i xa = _mm_loadu_si128((const __m128i *)st->x);  // states 0..3
   __m128i xb = _mm_loadu_si128((const __m128i *)(st->x + 4));
   const __m128i lo8 = _mm_set1_epi32(0xff);
-  int groups = blocklength >> 3;
-  for (int g = 0; g < groups; g++) {
+  // A group reads at most 16 bytes from p: the room is checked once per group, and the
+  // groups that follow a short room go through the checked rest.
+  int groups = blocklength >> 3, g = 0;
+  for (; g < groups && inend - p >= 16; g++) {
     __m128i ea = gather4(ent, xa), eb = gather4(ent, xb);
     __m128i sym = _mm_packus_epi32(_mm_and_si128(ea, lo8), _mm_and_si128(eb, lo8));
     _mm_storel_epi64((__m128i *)(out + 8 * g), _mm_packus_epi16(sym, sym));
@@ -85,6 +79,5 @@ const unsigned char *ANSD_SIMD_NAME(anxstate *st, const unsigned char *in, int b
   }
   _mm_storeu_si128((__m128i *)st->x, xa);
   _mm_storeu_si128((__m128i *)(st->x + 4), xb);
-  for (int q = groups * 8, j = 0; q < blocklength; q++, j++) st->x[j] = dec1(st->x[j], ent, out + q, &p);
-  return p;
+  return ansdrest(st->x, ent, p, inend, out + 8 * g, blocklength - 8 * g);
 }

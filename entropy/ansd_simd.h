@@ -3,5 +3,7 @@
 // (anssdec) and for AVX (ansadec). Kernel form of ans.h; decode every build's stream.
 #include "ans.h"
 
-const unsigned char *anssdec(anxstate *st, const unsigned char *in, int blocklength, unsigned char *out);
-const unsigned char *ansadec(anxstate *st, const unsigned char *in, int blocklength, unsigned char *out);
+const unsigned char *anssdec(anxstate *st, const unsigned char *in, const unsigned char *inend, int blocklength,
+                             unsigned char *out);
+const unsigned char *ansadec(anxstate *st, const unsigned char *in, const unsigned char *inend, int blocklength,
+                             unsigned char *out);

@@ -13,6 +13,7 @@
 #include "ansd.h"
 #include "ansd_avx2.h"
 #include "ansd_simd.h"
+#include "anst.h"
 #include "hostinfo.h"
 
 namespace {
@@ -136,25 +137,25 @@ bytes encode(const build &b, const bytes &in, int bs) {
   return bytes(out, end);
 }
 
-// Decodes block by block, block k with decs[k % decs.size()], into a buffer with guards;
-// checks the guards and that the whole stream is consumed.
+// Decodes block by block, block k with decs[k % decs.size()], into a buffer with guards,
+// from a stream that ends at the end of its heap allocation; checks the guards and that
+// the whole stream is consumed.
 bytes decode(const std::vector<ansdecfn> &decs, const bytes &s, int outlen, int bs) {
-  bytes in(s);
-  in.resize(s.size() + 16);  // the vector loads' reach past the last word
+  unsigned char *in = new unsigned char[s.size() + 1];
+  unsigned char *start = in + 1, *end = start + s.size();
+  if (!s.empty()) std::memcpy(start, s.data(), s.size());
   bytes buf(outlen + 2 * GUARD, 0xc3);
   unsigned char *out = buf.data() + GUARD;
   anxstate st;
-  const unsigned char *p = in.data();
-  EXPECT_EQ(ansdini(&st, &p), 0);
-  for (int pos = 0, k = 0; pos < outlen; pos += bs, k++) {
+  const unsigned char *p = start;
+  EXPECT_EQ(ansdini(&st, &p, end), 0);
+  for (int pos = 0, k = 0; pos < outlen && p; pos += bs, k++) {
     int len = outlen - pos < bs ? outlen - pos : bs;
-    p = decs[k % decs.size()](&st, p, len, out + pos);
-    if (!p) {
-      ADD_FAILURE() << "decoder failed at " << pos;
-      return {};
-    }
+    p = decs[k % decs.size()](&st, p, end, len, out + pos);
+    if (!p) ADD_FAILURE() << "decoder failed at " << pos;
   }
-  EXPECT_EQ(p - in.data(), (long)s.size());
+  EXPECT_EQ(p, end);
+  delete[] in;
   for (int j = 0; j < 8; j++) EXPECT_EQ(st.x[j], 0x8000u) << "state " << j;
   EXPECT_EQ(bytes(buf.begin(), buf.begin() + GUARD), bytes(GUARD, 0xc3));
   EXPECT_EQ(bytes(buf.end() - GUARD, buf.end()), bytes(GUARD, 0xc3));
@@ -290,6 +291,55 @@ TEST(AnxBuilds, OutputRoom) {
       EXPECT_EQ(bytes(buf.begin() + cap, buf.end()), bytes(GUARD, 0x77)) << b->name << " " << cap;
     }
   }
+  SKIP_MISSING_BUILDS();
+}
+
+// Runs ransdecompress with one build's decoder on a copy of s that ends exactly at the end
+// of its heap allocation, into an exactly sized output.
+int decodeexact(const build &b, const bytes &s, int outlen, int bs) {
+  ansdecfn d0 = ansdfct;
+  int old = seg_anx;
+  ansdfct = b.dec;
+  seg_anx = bs;
+  unsigned char *in = new unsigned char[s.size() + 1];
+  if (!s.empty()) std::memcpy(in + 1, s.data(), s.size());
+  unsigned char *out = new unsigned char[outlen + 1];
+  int r = ransdecompress(in + 1, (int)s.size(), outlen, out);
+  delete[] out;
+  delete[] in;
+  ansdfct = d0;
+  seg_anx = old;
+  return r;
+}
+
+// Damaged streams: a cut anywhere fails cleanly in every build, flipped bits never make
+// a decoder read or write outside its buffers.
+TEST(AnxBuilds, DamagedStreams) {
+  struct Case {
+    const char *what;
+    bytes in;
+    int bs;
+  };
+  const Case cases[] = {
+      {"text", text(3001), 1000},
+      {"skewed", skewed(2003, 5), 12288},
+      {"random", randombytes(1500, 6, 256), 257},
+      {"mixed blocks", bytes(700, 3), 64},
+  };
+  for (const build *b : runnable())
+    for (const Case &k : cases) {
+      SCOPED_TRACE(std::string(b->name) + ": " + k.what);
+      bytes s = encode(builds[0], k.in, k.bs);
+      int n = (int)k.in.size();
+      ASSERT_EQ(decodeexact(*b, s, n, k.bs), (int)s.size());
+      for (size_t len = 0; len < s.size(); len++) EXPECT_LT(decodeexact(*b, bytes(s.begin(), s.begin() + len), n, k.bs), 0) << len;
+      uint32_t seed = 99;
+      for (int i = 0; i < 400; i++) {
+        bytes d = s;
+        for (int f = 1 + (int)(rnd(&seed) % 3); f > 0; f--) d[rnd(&seed) % d.size()] ^= (unsigned char)(1 << (rnd(&seed) % 8));
+        decodeexact(*b, d, n, k.bs);
+      }
+    }
   SKIP_MISSING_BUILDS();
 }
 
