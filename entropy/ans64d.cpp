@@ -25,22 +25,22 @@ const unsigned char *ans64dec(anxstate *st, const unsigned char *in, const unsig
   const unsigned char *p = in;
   int r = ansdrun(&p, inend, blocklength, out);
   if (r) return r > 0 ? p : nullptr;
-  ansdtab t;
-  p = ansdtables(st, p, inend, &t);
+  uint32_t ent[2048];
+  p = ansdslots(st, p, inend, ent);
   if (!p) return nullptr;
-  // Four states in registers; a state below 2^31 takes the next word. A group of four reads
-  // at most 16 bytes: the fast loop checks the room once per group, the rest of the block
+  // Four states in registers, one table load per symbol; a state below 2^31 shifts in the
+  // next word without a branch (the word is loaded either way). A group of four reads at
+  // most 16 bytes: the fast loop checks the room once per group, the rest of the block
   // checks every word.
-#define DEC1(v, o)                                \
-  do {                                            \
-    uint32_t sl = (uint32_t)v & 2047;             \
-    unsigned char c = t.slot[sl];                 \
-    out[o] = c;                                   \
-    v = (v >> 11) * t.fc[c][0] + sl - t.fc[c][1]; \
-    if (v <= 0x7fffffff) {                        \
-      v = (v << 32) | ansld32(p);                 \
-      p += 4;                                     \
-    }                                             \
+#define DEC1(v, o)                                              \
+  do {                                                          \
+    uint32_t e = ent[(uint32_t)v & 2047];                       \
+    out[o] = (unsigned char)e;                                  \
+    v = (v >> 11) * (e >> 20) + (e >> 8 & 0x7ff);               \
+    uint64_t rn = v <= 0x7fffffff;                              \
+    uint64_t w = ansld32(p);                                    \
+    v = v << (32 * rn) | (w & (0 - rn));                        \
+    p += 4 * rn;                                                \
   } while (0)
   uint64_t x[4];
   std::memcpy(x, st->x, sizeof x);
@@ -56,10 +56,9 @@ const unsigned char *ans64dec(anxstate *st, const unsigned char *in, const unsig
   x[0] = x0, x[1] = x1, x[2] = x2, x[3] = x3;
   for (int j = 0; q < blocklength; q++, j = (j + 1) & 3, out++) {
     uint64_t v = x[j];
-    uint32_t sl = (uint32_t)v & 2047;
-    unsigned char c = t.slot[sl];
-    *out = c;
-    v = (v >> 11) * t.fc[c][0] + sl - t.fc[c][1];
+    uint32_t e = ent[(uint32_t)v & 2047];
+    *out = (unsigned char)e;
+    v = (v >> 11) * (e >> 20) + (e >> 8 & 0x7ff);
     if (v <= 0x7fffffff) {
       if (inend - p < 4) return nullptr;
       v = (v << 32) | ansld32(p);

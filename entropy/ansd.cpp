@@ -74,26 +74,24 @@ const unsigned char *ansdec(anxstate *st, const unsigned char *in, const unsigne
   const unsigned char *p = in;
   int r = ansdrun(&p, inend, blocklength, out);
   if (r) return r > 0 ? p : nullptr;
-  ansdtab t;
-  p = ansdtables(st, p, inend, &t);
+  uint32_t ent[2048];
+  p = ansdslots(st, p, inend, ent);
   if (!p) return nullptr;
-  // Eight states in registers; a state below 2^15 takes the next word. A group of eight
-  // reads at most 16 bytes: the fast loop checks the room once per group, the rest of the
-  // block checks every word.
-#define DEC1(v, o)                                \
-  do {                                            \
-    uint32_t sl = v & 2047;                       \
-    unsigned char c = t.slot[sl];                 \
-    out[o] = c;                                   \
-    v = (v >> 11) * t.fc[c][0] + sl - t.fc[c][1]; \
-    if (v < 0x8000) {                             \
-      v = (v << 16) | ansld16(p);                 \
-      p += 2;                                     \
-    }                                             \
+  // Eight states in registers, one table load per symbol; a state below 2^15 shifts in the
+  // next word without a branch (the word is loaded either way). A group of eight reads at
+  // most 16 bytes: the fast loop checks the room once per group, ansdrest every word.
+#define DEC1(v, o)                                  \
+  do {                                              \
+    uint32_t e = ent[v & 2047];                     \
+    out[o] = (unsigned char)e;                      \
+    v = (v >> 11) * (e >> 20) + (e >> 8 & 0x7ff);   \
+    uint32_t rn = v < 0x8000;                       \
+    uint32_t w = ansld16(p);                        \
+    v = v << (16 * rn) | (w & (0u - rn));           \
+    p += 2 * rn;                                    \
   } while (0)
-  uint32_t x[8];
-  std::memcpy(x, st->x, sizeof x);
-  uint32_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3], x4 = x[4], x5 = x[5], x6 = x[6], x7 = x[7];
+  uint32_t x0 = st->x[0], x1 = st->x[1], x2 = st->x[2], x3 = st->x[3];
+  uint32_t x4 = st->x[4], x5 = st->x[5], x6 = st->x[6], x7 = st->x[7];
   int q = 0;
   for (; q + 8 <= blocklength && inend - p >= 16; q += 8, out += 8) {
     DEC1(x0, 0);
@@ -106,19 +104,7 @@ const unsigned char *ansdec(anxstate *st, const unsigned char *in, const unsigne
     DEC1(x7, 7);
   }
 #undef DEC1
-  x[0] = x0, x[1] = x1, x[2] = x2, x[3] = x3, x[4] = x4, x[5] = x5, x[6] = x6, x[7] = x7;
-  for (int j = 0; q < blocklength; q++, j = (j + 1) & 7, out++) {
-    uint32_t v = x[j], sl = v & 2047;
-    unsigned char c = t.slot[sl];
-    *out = c;
-    v = (v >> 11) * t.fc[c][0] + sl - t.fc[c][1];
-    if (v < 0x8000) {
-      if (inend - p < 2) return nullptr;
-      v = (v << 16) | ansld16(p);
-      p += 2;
-    }
-    x[j] = v;
-  }
-  std::memcpy(st->x, x, sizeof x);
-  return p;
+  st->x[0] = x0, st->x[1] = x1, st->x[2] = x2, st->x[3] = x3;
+  st->x[4] = x4, st->x[5] = x5, st->x[6] = x6, st->x[7] = x7;
+  return ansdrest(st->x, ent, p, inend, out, blocklength - q);
 }
