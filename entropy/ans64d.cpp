@@ -25,8 +25,8 @@ const unsigned char *ans64dec(anxstate *st, const unsigned char *in, const unsig
   const unsigned char *p = in;
   int r = ansdrun(&p, inend, blocklength, out);
   if (r) return r > 0 ? p : nullptr;
-  uint32_t ent[2048];
-  p = ansdslots(st, p, inend, ent);
+  uint64_t ent[2048];
+  p = ansdslots64(st, p, inend, ent);
   if (!p) return nullptr;
   // Four states in registers, one table load per symbol; a state below 2^31 shifts in the
   // next word without a branch (the word is loaded either way). A group of four reads at
@@ -34,9 +34,9 @@ const unsigned char *ans64dec(anxstate *st, const unsigned char *in, const unsig
   // checks every word.
 #define DEC1(v, o)                                              \
   do {                                                          \
-    uint32_t e = ent[(uint32_t)v & 2047];                       \
-    out[o] = (unsigned char)e;                                  \
-    v = (v >> 11) * (e >> 20) + (e >> 8 & 0x7ff);               \
+    uint64_t e = ent[(uint32_t)v & 2047];                       \
+    out[o] = (unsigned char)(e >> 48);                          \
+    v = (v >> 11) * (uint32_t)e + (e >> 32 & 0xffff);           \
     uint64_t rn = v <= 0x7fffffff;                              \
     uint64_t w = ansld32(p);                                    \
     v = v << (32 * rn) | (w & (0 - rn));                        \
@@ -56,9 +56,9 @@ const unsigned char *ans64dec(anxstate *st, const unsigned char *in, const unsig
   x[0] = x0, x[1] = x1, x[2] = x2, x[3] = x3;
   for (int j = 0; q < blocklength; q++, j = (j + 1) & 3, out++) {
     uint64_t v = x[j];
-    uint32_t e = ent[(uint32_t)v & 2047];
-    *out = (unsigned char)e;
-    v = (v >> 11) * (e >> 20) + (e >> 8 & 0x7ff);
+    uint64_t e = ent[(uint32_t)v & 2047];
+    *out = (unsigned char)(e >> 48);
+    v = (v >> 11) * (uint32_t)e + (e >> 32 & 0xffff);
     if (v <= 0x7fffffff) {
       if (inend - p < 4) return nullptr;
       v = (v << 32) | ansld32(p);

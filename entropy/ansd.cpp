@@ -52,6 +52,20 @@ const unsigned char *ansdslots(anxstate *st, const unsigned char *in, const unsi
   return p;
 }
 
+const unsigned char *ansdslots64(anxstate *st, const unsigned char *in, const unsigned char *end, uint64_t *ent) {
+  int n;
+  uint16_t fc[257][2];
+  const unsigned char *p = ansheadrd(st, &fc[0][0], in, end, &n);
+  if (!p) return nullptr;
+  uint32_t cum = 0;
+  for (int i = 0; i < n; i++) {
+    uint64_t f = fc[i][0];
+    for (uint64_t k = 0; k < f; k++) ent[cum + k] = f | k << 32 | (uint64_t)i << 48;
+    cum += (uint32_t)f;
+  }
+  return p;
+}
+
 const unsigned char *ansdrest(uint32_t *x, const uint32_t *ent, const unsigned char *p, const unsigned char *end,
                               unsigned char *out, int n) {
   for (int q = 0; q < n; q++) {

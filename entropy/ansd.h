@@ -27,6 +27,10 @@ const unsigned char *ansdtables(anxstate *st, const unsigned char *in, const uns
 // Reads the header like ansdtables and fills ent[0..2047]; nullptr when damaged.
 const unsigned char *ansdslots(anxstate *st, const unsigned char *in, const unsigned char *end, uint32_t *ent);
 
+// Slot entry of the 64-bit decoder: frequency | (slot - cumulative) << 32 | symbol << 48,
+// so that the frequency needs no shift on the state's path. Otherwise as ansdslots.
+const unsigned char *ansdslots64(anxstate *st, const unsigned char *in, const unsigned char *end, uint64_t *ent);
+
 // Decodes n positions with the slot entries ent and the eight states x (position q with
 // state q mod 8), checking every word against end: the end of a block after its groups.
 // Returns the next stream byte, or nullptr when a word lies past end.
