@@ -147,7 +147,6 @@ dirstack *dsnew(DIR *d, const char *path) {
   return ds;
 }
 
-
 // Opens the file the build writes: beside the output, so that the finished
 // file replaces the old one in one rename; a device is written directly.
 // False after printing the system's error text.
