@@ -1,0 +1,277 @@
+#include "rans.h"
+
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "ans.h"
+#include "head_brisal.h"
+
+// The benchmark's own setting wins when it is linked in.
+__attribute__((weak)) int seg_ans = 32768;
+
+namespace {
+enum { TBITS = 12, TOTAL = 1 << TBITS };
+const uint64_t RL64 = 1ull << 31;
+const uint32_t RL32 = 1u << 16;
+
+size_t blockbound(int len) { return (size_t)len * 3 / 2 + 600; }
+
+struct dent {
+  uint16_t f;
+  uint16_t cum;
+  uint8_t sym;
+};
+
+// Counts, scaled widths, the header at out; returns the header end (nullptr when the
+// table does not fit before lim) and the widths and starts in f and cum.
+unsigned char *blocktable(const unsigned char *in, int len, unsigned char *out, const unsigned char *lim,
+                          uint32_t *f, uint32_t *cum) {
+  count_freqs(in, len, f);
+  calc_cum_freqs(f, cum);
+  normalize_freqs(f, cum, TOTAL);
+  int n = 256;
+  while (n > 1 && !f[n - 1]) n--;
+  if (lim - out < 1 + 2 * n) return nullptr;
+  uint16_t f16[256];
+  for (int s = 0; s < n; s++) f16[s] = (uint16_t)f[s];
+  return headwrx(f16, n, out);
+}
+
+// Reads and checks a block's header; fills the slot table.
+const unsigned char *readtable(const unsigned char *in, const unsigned char *end, dent *t) {
+  if (end - in < 1 + 2 * 256) {
+    // Short blocks: read the header from a padded copy so that nothing beyond end is read.
+    unsigned char tmp[1 + 2 * 256] = {};
+    if (end <= in) return nullptr;
+    std::memcpy(tmp, in, (size_t)(end - in));
+    const unsigned char *p = readtable(tmp, tmp + sizeof tmp, t);
+    if (!p || p - tmp > end - in) return nullptr;
+    return in + (p - tmp);
+  }
+  uint16_t f[256];
+  int n;
+  const unsigned char *p = headrdx(f, in, &n);
+  if (!p || cbsum(f, n) != TOTAL) return nullptr;
+  unsigned cum = 0;
+  for (int s = 0; s < n; s++) {
+    for (unsigned k = 0; k < f[s]; k++) t[cum + k] = {f[s], (uint16_t)cum, (uint8_t)s};
+    cum += f[s];
+  }
+  return p;
+}
+
+typedef int (*blockenc)(const unsigned char *, int, unsigned char *, unsigned char *);
+typedef int (*blockdec)(const unsigned char *, int, unsigned char *, int);
+
+int framecompress(const unsigned char *in, int len, unsigned char *out, blockenc enc) {
+  int bs = seg_ans;
+  if (bs < 1 || len < 0) return 0;
+  unsigned char *p = out;
+  for (int pos = 0; pos < len; pos += bs) {
+    int bl = len - pos < bs ? len - pos : bs;
+    size_t room = blockbound(bl) < 65535 ? blockbound(bl) : 65535;
+    int r = enc(in + pos, bl, p + 2, p + 2 + room);
+    if (r <= 0) return 0;
+    ansst16(p, (uint16_t)r);
+    p += 2 + r;
+  }
+  return (int)(p - out);
+}
+
+int framedecompress(const unsigned char *in, int outlen, unsigned char *out, blockdec dec) {
+  int bs = seg_ans;
+  if (bs < 1 || outlen < 0) return -1;
+  const unsigned char *p = in;
+  for (int pos = 0; pos < outlen; pos += bs) {
+    int bl = outlen - pos < bs ? outlen - pos : bs;
+    int cl = ansld16(p);
+    if (dec(p + 2, cl, out + pos, bl)) return -1;
+    p += 2 + cl;
+  }
+  return (int)(p - in);
+}
+}  // namespace
+
+void count_freqs(const unsigned char *in, int len, uint32_t *freqs) {
+  std::memset(freqs, 0, 256 * sizeof *freqs);
+  for (int i = 0; i < len; i++) freqs[in[i]]++;
+}
+
+void calc_cum_freqs(const uint32_t *freqs, uint32_t *cum) {
+  cum[0] = 0;
+  for (int s = 0; s < 256; s++) cum[s + 1] = cum[s] + freqs[s];
+}
+
+void normalize_freqs(uint32_t *freqs, uint32_t *cum, uint32_t target) {
+  uint32_t total = cum[256];
+  if (!total) return;
+  for (int s = 1; s <= 256; s++) cum[s] = (uint32_t)((uint64_t)target * cum[s] / total);
+  for (int s = 0; s < 256; s++) {
+    if (!freqs[s] || cum[s + 1] != cum[s]) continue;
+    uint32_t best = ~0u;
+    int steal = -1;
+    for (int j = 0; j < 256; j++) {
+      uint32_t w = cum[j + 1] - cum[j];
+      if (w > 1 && w < best) best = w, steal = j;
+    }
+    if (steal < 0) break;
+    // Moving the boundaries between the donor and s hands one slot over.
+    if (steal < s)
+      for (int j = steal + 1; j <= s; j++) cum[j]--;
+    else
+      for (int j = s + 1; j <= steal; j++) cum[j]++;
+  }
+  for (int s = 0; s < 256; s++) freqs[s] = cum[s + 1] - cum[s];
+}
+
+int ransr_compress(const unsigned char *in, int len, unsigned char *out, unsigned char *outend) {
+  if (len < 1) return 0;
+  uint32_t f[256], cum[257];
+  unsigned char *h = blocktable(in, len, out, outend, f, cum);
+  if (!h || outend - h < 16) return 0;
+  uint64_t x[2] = {RL64, RL64};
+  unsigned char *w = outend, *lo = h + 16;
+  for (int q = len - 1; q >= 0; q--) {
+    unsigned s = in[q];
+    uint64_t v = x[q & 1];
+    if (v >= (uint64_t)f[s] << 51) {
+      if (w - lo < 4) return 0;
+      w -= 4;
+      ansst32(w, (uint32_t)v);
+      v >>= 32;
+    }
+    x[q & 1] = (v / f[s] << TBITS) + v % f[s] + cum[s];
+  }
+  ansst64(h, x[0]);
+  ansst64(h + 8, x[1]);
+  std::memmove(lo, w, (size_t)(outend - w));
+  return (int)(lo + (outend - w) - out);
+}
+
+int ransr_decompress(const unsigned char *in, int inlen, unsigned char *out, int outlen) {
+  const unsigned char *end = in + inlen;
+  dent *t = new dent[TOTAL];
+  const unsigned char *p = readtable(in, end, t);
+  int ok = p && end - p >= 16;
+  uint64_t x[2] = {0, 0};
+  if (ok) {
+    x[0] = ansld64(p), x[1] = ansld64(p + 8);
+    p += 16;
+    ok = x[0] >= RL64 && x[1] >= RL64 && !(x[0] >> 63) && !(x[1] >> 63);
+  }
+  for (int q = 0; ok && q < outlen; q++) {
+    uint64_t v = x[q & 1];
+    unsigned slot = (unsigned)v & (TOTAL - 1);
+    const dent &e = t[slot];
+    out[q] = e.sym;
+    v = e.f * (v >> TBITS) + slot - e.cum;
+    if (v < RL64) {
+      if (end - p < 4) ok = 0;
+      else v = v << 32 | ansld32(p), p += 4;
+    }
+    x[q & 1] = v;
+  }
+  delete[] t;
+  return ok && p == end && x[0] == RL64 && x[1] == RL64 ? 0 : -1;
+}
+
+int ransw_compress(const unsigned char *in, int len, unsigned char *out, unsigned char *outend) {
+  if (len < 1) return 0;
+  uint32_t f[256], cum[257];
+  unsigned char *h = blocktable(in, len, out, outend, f, cum);
+  if (!h || outend - h < 32) return 0;
+  uint32_t x[8];
+  for (int j = 0; j < 8; j++) x[j] = RL32;
+  unsigned char *w = outend, *lo = h + 32;
+  for (int q = len - 1; q >= 0; q--) {
+    unsigned s = in[q];
+    uint32_t v = x[q & 7];
+    if (v >= (uint64_t)f[s] << 20) {
+      // Written backwards, the words would run into the table header: the block fails.
+      if (w - lo < 2) return 0;
+      w -= 2;
+      ansst16(w, (uint16_t)v);
+      v >>= 16;
+    }
+    x[q & 7] = (v / f[s] << TBITS) + v % f[s] + cum[s];
+  }
+  for (int j = 0; j < 8; j++) ansst32(h + 4 * j, x[j]);
+  std::memmove(lo, w, (size_t)(outend - w));
+  return (int)(lo + (outend - w) - out);
+}
+
+namespace {
+// Low 32 bits of the lane products a * b (SSE2 has no 32-bit lane multiply).
+inline __m128i mullo32(__m128i a, __m128i b) {
+  __m128i even = _mm_mul_epu32(a, b);
+  __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+  return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+}  // namespace
+
+int ransw_decompress(const unsigned char *in, int inlen, unsigned char *out, int outlen) {
+  const unsigned char *end = in + inlen;
+  dent *t = new dent[TOTAL];
+  const unsigned char *p = readtable(in, end, t);
+  int ok = p && end - p >= 32;
+  alignas(16) uint32_t x[8] = {};
+  if (ok) {
+    for (int j = 0; j < 8; j++) x[j] = ansld32(p + 4 * j), ok &= x[j] >= RL32;
+    p += 32;
+  }
+  int q = 0;
+  // Eight positions a step, while the most words a step can take are there.
+  const __m128i mask = _mm_set1_epi32(TOTAL - 1), zero = _mm_setzero_si128();
+  for (; ok && q + 8 <= outlen && end - p >= 16; q += 8) {
+    __m128i xv[2] = {_mm_load_si128((const __m128i *)x), _mm_load_si128((const __m128i *)(x + 4))};
+    alignas(16) uint32_t slot[8], fq[8], cm[8];
+    _mm_store_si128((__m128i *)slot, _mm_and_si128(xv[0], mask));
+    _mm_store_si128((__m128i *)(slot + 4), _mm_and_si128(xv[1], mask));
+    for (int j = 0; j < 8; j++) {
+      const dent &e = t[slot[j]];
+      out[q + j] = e.sym;
+      fq[j] = e.f;
+      cm[j] = e.cum;
+    }
+    int refill = 0;
+    for (int h = 0; h < 2; h++) {
+      __m128i s = _mm_load_si128((const __m128i *)(slot + 4 * h));
+      __m128i v = mullo32(_mm_load_si128((const __m128i *)(fq + 4 * h)), _mm_srli_epi32(xv[h], TBITS));
+      v = _mm_sub_epi32(_mm_add_epi32(v, s), _mm_load_si128((const __m128i *)(cm + 4 * h)));
+      refill |= _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(v, 16), zero))) << 4 * h;
+      _mm_store_si128((__m128i *)(x + 4 * h), v);
+    }
+    for (int j = 0; j < 8; j++)
+      if (refill >> j & 1) x[j] = x[j] << 16 | ansld16(p), p += 2;
+  }
+  for (; ok && q < outlen; q++) {
+    uint32_t v = x[q & 7];
+    unsigned sl = v & (TOTAL - 1);
+    const dent &e = t[sl];
+    out[q] = e.sym;
+    v = e.f * (v >> TBITS) + sl - e.cum;
+    if (v < RL32) {
+      if (end - p < 2) ok = 0;
+      else v = v << 16 | ansld16(p), p += 2;
+    }
+    x[q & 7] = v;
+  }
+  delete[] t;
+  for (int j = 0; j < 8; j++) ok &= x[j] == RL32;
+  return ok && p == end ? 0 : -1;
+}
+
+int ransrcompress(const unsigned char *in, int len, unsigned char *out) {
+  return framecompress(in, len, out, ransr_compress);
+}
+int ransrdecompress(const unsigned char *in, int outlen, unsigned char *out) {
+  return framedecompress(in, outlen, out, ransr_decompress);
+}
+int ranswcompress(const unsigned char *in, int len, unsigned char *out) {
+  return framecompress(in, len, out, ransw_compress);
+}
+int ranswdecompress(const unsigned char *in, int outlen, unsigned char *out) {
+  return framedecompress(in, outlen, out, ransw_decompress);
+}
