@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "ans.h"
@@ -176,11 +177,20 @@ int ransr_decompress(const unsigned char *in, int inlen, unsigned char *out, int
   return ok && p == end && x[0] == RL64 && x[1] == RL64 ? 0 : -1;
 }
 
+namespace {
+// The words, written backwards, would run into the table header: the block fails.
+int ranswfull() {
+  std::fputs("FATAL", stdout);
+  std::fflush(stdout);
+  return 0;
+}
+}  // namespace
+
 int ransw_compress(const unsigned char *in, int len, unsigned char *out, unsigned char *outend) {
   if (len < 1) return 0;
   uint32_t f[256], cum[257];
   unsigned char *h = blocktable(in, len, out, outend, f, cum);
-  if (!h || outend - h < 32) return 0;
+  if (!h || outend - h < 32) return ranswfull();
   uint32_t x[8];
   for (int j = 0; j < 8; j++) x[j] = RL32;
   unsigned char *w = outend, *lo = h + 32;
@@ -188,8 +198,7 @@ int ransw_compress(const unsigned char *in, int len, unsigned char *out, unsigne
     unsigned s = in[q];
     uint32_t v = x[q & 7];
     if (v >= (uint64_t)f[s] << 20) {
-      // Written backwards, the words would run into the table header: the block fails.
-      if (w - lo < 2) return 0;
+      if (w - lo < 2) return ranswfull();
       w -= 2;
       ansst16(w, (uint16_t)v);
       v >>= 16;

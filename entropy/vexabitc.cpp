@@ -1,5 +1,6 @@
 #include "vexabitc.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "mh.h"
@@ -81,7 +82,11 @@ inline void bput(bwd *w, uint32_t v, unsigned nb) {
 // Moves the result to out; 0 when it did not fit.
 inline int bend(bwd *w, unsigned char *out, unsigned char *end) {
   if (w->cnt && !w->bad) bstore(w, (w->cnt + 7) >> 3);
-  if (w->bad) return 0;
+  if (w->bad) {
+    std::fputs("bitlrenc: Fatal Error", stdout);
+    std::fflush(stdout);
+    return 0;
+  }
   size_t n = (size_t)(end - w->p);
   std::memmove(out, w->p, n);
   return (int)n;
@@ -183,9 +188,12 @@ int bitbrenc(const unsigned char *in, int n, unsigned char *out, unsigned char *
 int bithrenc(const unsigned char *in, int n, unsigned char *out, unsigned char *end) {
   hfcode codes[256];
   bitinit(in, n, codes);
-  if (end - out < HDR) return 0;
-  for (int s = 0; s < HDR; s++) end[-1 - s] = (unsigned char)codes[s].len;
+  if (end - out < HDR) {
+    bwd none = {0, 0, end, out, 1};
+    return bend(&none, out, end);
+  }
   bwd w = {0, 0, end - HDR, out, 0};
+  for (int s = 0; s < HDR; s++) end[-1 - s] = (unsigned char)codes[s].len;
   for (int i = 0; i < n; i++) bput(&w, codes[in[i]].code, codes[in[i]].len);
   return bend(&w, out, end);
 }

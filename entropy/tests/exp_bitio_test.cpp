@@ -178,7 +178,9 @@ TEST(BitIo, BackwardWritersNeverWriteBeforeOut) {
       SCOPED_TRACE(std::string(p->name) + " room " + std::to_string(room));
       bytes buf(SLACK + room + SLACK, 0x5c);
       unsigned char *o = buf.data() + SLACK;
+      testing::internal::CaptureStdout();
       int n = p->write(in, o, o + room);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), room < full.len ? "bitlrenc: Fatal Error" : "");
       for (size_t i = 0; i < SLACK; i++) ASSERT_EQ(buf[i], 0x5c) << "written before out";
       for (size_t i = SLACK + room; i < buf.size(); i++) ASSERT_EQ(buf[i], 0x5c) << "written past the room";
       if (room < full.len) {

@@ -210,7 +210,9 @@ TEST(ExpCoders, Refusals) {
     setscope seg(&seg_ans, 100000);
     bytes rnd = fixtures::randombytes(100000, 2);
     bytes big(rnd.size() * 2 + 1000);
+    testing::internal::CaptureStdout();
     EXPECT_EQ(ranswcompress(rnd.data(), (int)rnd.size(), big.data()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "FATAL");
     EXPECT_EQ(ransrcompress(rnd.data(), (int)rnd.size(), big.data()), 0);
   }
   for (int bs : {0, 65536}) {
@@ -234,7 +236,10 @@ TEST(ExpCoders, Refusals) {
     SCOPED_TRACE(r.what);
     for (size_t room : {0, 10, 200, 1000, 2000}) {
       bytes buf(room + 64, 0x5c);
+      testing::internal::CaptureStdout();
       EXPECT_EQ(r.call(buf.data(), buf.data() + room), 0) << room;
+      std::string said = testing::internal::GetCapturedStdout();
+      EXPECT_EQ(said, std::string(r.what) == "ransw_compress" ? "FATAL" : "") << room;
       for (size_t i = room; i < buf.size(); i++) ASSERT_EQ(buf[i], 0x5c) << room;
     }
   }
