@@ -161,20 +161,30 @@ int ransr_decompress(const unsigned char *in, int inlen, unsigned char *out, int
     p += 16;
     ok = x[0] >= RL64 && x[1] >= RL64 && !(x[0] >> 63) && !(x[1] >> 63);
   }
-  for (int q = 0; ok && q < outlen; q++) {
-    uint64_t v = x[q & 1];
+  auto dec = [t, &p, end, &ok](uint64_t v, unsigned char *o) {
     unsigned slot = (unsigned)v & (TOTAL - 1);
     const dent &e = t[slot];
-    out[q] = e.sym;
+    *o = e.sym;
     v = e.f * (v >> TBITS) + slot - e.cum;
     if (v < RL64) {
-      if (end - p < 4) ok = 0;
-      else v = v << 32 | ansld32(p), p += 4;
+      if (end - p < 4) {
+        ok = 0;
+        return RL64;
+      }
+      v = v << 32 | ansld32(p), p += 4;
     }
-    x[q & 1] = v;
+    return v;
+  };
+  // State q mod 2 decodes position q; the states stay in registers.
+  uint64_t x0 = x[0], x1 = x[1];
+  int q = 0;
+  for (; ok && q + 2 <= outlen; q += 2) {
+    x0 = dec(x0, out + q);
+    x1 = dec(x1, out + q + 1);
   }
+  if (ok && q < outlen) x0 = dec(x0, out + q);
   delete[] t;
-  return ok && p == end && x[0] == RL64 && x[1] == RL64 ? 0 : -1;
+  return ok && p == end && x0 == RL64 && x1 == RL64 ? 0 : -1;
 }
 
 namespace {
@@ -231,30 +241,36 @@ int ransw_decompress(const unsigned char *in, int inlen, unsigned char *out, int
     p += 32;
   }
   int q = 0;
-  // Eight positions a step, while the most words a step can take are there.
+  // Eight positions a step, while the most words a step can take are there. The states
+  // stay in two vectors; words go to the lanes below 2^16 in lane order.
   const __m128i mask = _mm_set1_epi32(TOTAL - 1), zero = _mm_setzero_si128();
+  __m128i xa = _mm_load_si128((const __m128i *)x), xb = _mm_load_si128((const __m128i *)(x + 4));
   for (; ok && q + 8 <= outlen && end - p >= 16; q += 8) {
-    __m128i xv[2] = {_mm_load_si128((const __m128i *)x), _mm_load_si128((const __m128i *)(x + 4))};
-    alignas(16) uint32_t slot[8], fq[8], cm[8];
-    _mm_store_si128((__m128i *)slot, _mm_and_si128(xv[0], mask));
-    _mm_store_si128((__m128i *)(slot + 4), _mm_and_si128(xv[1], mask));
-    for (int j = 0; j < 8; j++) {
-      const dent &e = t[slot[j]];
-      out[q + j] = e.sym;
-      fq[j] = e.f;
-      cm[j] = e.cum;
-    }
-    int refill = 0;
-    for (int h = 0; h < 2; h++) {
-      __m128i s = _mm_load_si128((const __m128i *)(slot + 4 * h));
-      __m128i v = mullo32(_mm_load_si128((const __m128i *)(fq + 4 * h)), _mm_srli_epi32(xv[h], TBITS));
-      v = _mm_sub_epi32(_mm_add_epi32(v, s), _mm_load_si128((const __m128i *)(cm + 4 * h)));
-      refill |= _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(v, 16), zero))) << 4 * h;
-      _mm_store_si128((__m128i *)(x + 4 * h), v);
-    }
-    for (int j = 0; j < 8; j++)
-      if (refill >> j & 1) x[j] = x[j] << 16 | ansld16(p), p += 2;
+    __m128i sa = _mm_and_si128(xa, mask), sb = _mm_and_si128(xb, mask);
+    const dent &e0 = t[_mm_extract_epi16(sa, 0)], &e1 = t[_mm_extract_epi16(sa, 2)];
+    const dent &e2 = t[_mm_extract_epi16(sa, 4)], &e3 = t[_mm_extract_epi16(sa, 6)];
+    const dent &e4 = t[_mm_extract_epi16(sb, 0)], &e5 = t[_mm_extract_epi16(sb, 2)];
+    const dent &e6 = t[_mm_extract_epi16(sb, 4)], &e7 = t[_mm_extract_epi16(sb, 6)];
+    unsigned char *o = out + q;
+    o[0] = e0.sym, o[1] = e1.sym, o[2] = e2.sym, o[3] = e3.sym;
+    o[4] = e4.sym, o[5] = e5.sym, o[6] = e6.sym, o[7] = e7.sym;
+    __m128i va = mullo32(_mm_setr_epi32(e0.f, e1.f, e2.f, e3.f), _mm_srli_epi32(xa, TBITS));
+    __m128i vb = mullo32(_mm_setr_epi32(e4.f, e5.f, e6.f, e7.f), _mm_srli_epi32(xb, TBITS));
+    va = _mm_sub_epi32(_mm_add_epi32(va, sa), _mm_setr_epi32(e0.cum, e1.cum, e2.cum, e3.cum));
+    vb = _mm_sub_epi32(_mm_add_epi32(vb, sb), _mm_setr_epi32(e4.cum, e5.cum, e6.cum, e7.cum));
+    __m128i ma = _mm_cmpeq_epi32(_mm_srli_epi32(va, 16), zero), mb = _mm_cmpeq_epi32(_mm_srli_epi32(vb, 16), zero);
+    unsigned m = (unsigned)(_mm_movemask_ps(_mm_castsi128_ps(ma)) | _mm_movemask_ps(_mm_castsi128_ps(mb)) << 4);
+    // Lane j takes the word after those of the refilled lanes below it.
+    unsigned o1 = m & 1, o2 = o1 + (m >> 1 & 1), o3 = o2 + (m >> 2 & 1), o4 = o3 + (m >> 3 & 1);
+    unsigned o5 = o4 + (m >> 4 & 1), o6 = o5 + (m >> 5 & 1), o7 = o6 + (m >> 6 & 1), o8 = o7 + (m >> 7);
+    __m128i wa = _mm_setr_epi32(ansld16(p), ansld16(p + 2 * o1), ansld16(p + 2 * o2), ansld16(p + 2 * o3));
+    __m128i wb = _mm_setr_epi32(ansld16(p + 2 * o4), ansld16(p + 2 * o5), ansld16(p + 2 * o6), ansld16(p + 2 * o7));
+    xa = _mm_or_si128(_mm_and_si128(ma, _mm_or_si128(_mm_slli_epi32(va, 16), wa)), _mm_andnot_si128(ma, va));
+    xb = _mm_or_si128(_mm_and_si128(mb, _mm_or_si128(_mm_slli_epi32(vb, 16), wb)), _mm_andnot_si128(mb, vb));
+    p += 2 * o8;
   }
+  _mm_store_si128((__m128i *)x, xa);
+  _mm_store_si128((__m128i *)(x + 4), xb);
   for (; ok && q < outlen; q++) {
     uint32_t v = x[q & 7];
     unsigned sl = v & (TOTAL - 1);

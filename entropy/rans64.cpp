@@ -50,47 +50,66 @@ void rans_make_decode_table(const uint16_t *f, int n, rans64dent *t) {
 
 int rans_encode_int2(const unsigned char *in, int len, const rans64sym *sy, unsigned char **w,
                      const unsigned char *lo, uint64_t *st) {
-  uint64_t x[2] = {RL, RL};
   unsigned char *p = *w;
-  for (int q = len - 1; q >= 0; q--) {
-    const rans64sym &e = sy[in[q]];
-    uint64_t v = x[q & 1];
+  bool full = false;
+  auto enc = [sy, &p, lo, &full](uint64_t v, unsigned s) {
+    const rans64sym &e = sy[s];
     if (v >= e.xmax) {
-      if (p - lo < 4) return -1;
+      if (p - lo < 4) {
+        full = true;
+        return v;
+      }
       p -= 4;
       ansst32(p, (uint32_t)v);
       v >>= 32;
     }
-    x[q & 1] = v + e.bias + (mulhi(v, e.reciprocal) >> e.shift) * e.cf;
+    return v + e.bias + (mulhi(v, e.reciprocal) >> e.shift) * e.cf;
+  };
+  // State q mod 2 codes position q; the states stay in registers.
+  uint64_t x0 = RL, x1 = RL;
+  int q = len - 1;
+  if (len & 1) x0 = enc(x0, in[q--]);
+  for (; q >= 1 && !full; q -= 2) {
+    x1 = enc(x1, in[q]);
+    x0 = enc(x0, in[q - 1]);
   }
-  st[0] = x[0];
-  st[1] = x[1];
+  if (full) return -1;
+  st[0] = x0;
+  st[1] = x1;
   *w = p;
   return 0;
 }
 
 int rans_decode_int2(const unsigned char **pp, const unsigned char *end, const rans64dent *t, uint64_t *st,
                      unsigned char *out, int len) {
-  uint64_t x[2] = {st[0], st[1]};
-  for (int j = 0; j < 2; j++)
-    if (x[j] < RL || x[j] >> 63) return -1;
+  uint64_t x0 = st[0], x1 = st[1];
+  if (x0 < RL || x0 >> 63 || x1 < RL || x1 >> 63) return -1;
   const unsigned char *p = *pp;
-  for (int q = 0; q < len; q++) {
-    uint64_t v = x[q & 1];
+  bool shortin = false;
+  auto dec = [t, &p, end, &shortin](uint64_t v, unsigned char *o) {
     unsigned slot = (unsigned)v & (TOTAL - 1);
     const rans64dent &e = t[slot];
-    out[q] = e.sym;
+    *o = e.sym;
     v = e.f * (v >> TBITS) + slot - e.cum;
     if (v < RL) {
-      if (end - p < 4) return -1;
+      if (end - p < 4) {
+        shortin = true;
+        return RL;
+      }
       v = v << 32 | ansld32(p);
       p += 4;
     }
-    x[q & 1] = v;
+    return v;
+  };
+  int q = 0;
+  for (; q + 2 <= len && !shortin; q += 2) {
+    x0 = dec(x0, out + q);
+    x1 = dec(x1, out + q + 1);
   }
+  if (q < len && !shortin) x0 = dec(x0, out + q);
   *pp = p;
   // Both states are back where the encoder started.
-  return x[0] == RL && x[1] == RL ? 0 : -1;
+  return !shortin && x0 == RL && x1 == RL ? 0 : -1;
 }
 
 int ransbcompress(const unsigned char *in, int len, unsigned char *out) {

@@ -109,17 +109,22 @@ void tans_make_decode_table(const uint16_t *f, int n, int log, tansdent *t) {
 }
 
 unsigned char *tans_encode_int2(const unsigned char *in, int len, const tansenc *t, tansbw *w) {
-  uint32_t x[2] = {TSIZE, TSIZE};
-  for (int q = len - 1; q >= 0; q--) {
-    unsigned s = in[q];
-    uint32_t v = x[q & 1];
+  auto enc = [t, w](uint32_t v, unsigned s) {
     int nb = t->nb0[s] - (v < t->lim[s]);
     tansput(w, v & ((1u << nb) - 1), nb);
-    x[q & 1] = t->next[t->base[s] + (int)(v >> nb)];
+    return (uint32_t)t->next[t->base[s] + (int)(v >> nb)];
+  };
+  // State q mod 2 codes position q; the states stay in registers.
+  uint32_t x0 = TSIZE, x1 = TSIZE;
+  int q = len - 1;
+  if (len & 1) x0 = enc(x0, in[q--]);
+  for (; q >= 1; q -= 2) {
+    x1 = enc(x1, in[q]);
+    x0 = enc(x0, in[q - 1]);
   }
   // Read first by the decoder: state 0, then state 1.
-  tansput(w, x[1], TLOG + 1);
-  tansput(w, x[0], TLOG + 1);
+  tansput(w, x1, TLOG + 1);
+  tansput(w, x0, TLOG + 1);
   return tansflush(w);
 }
 
@@ -128,13 +133,22 @@ int tans_decode_int2(tansbr *r, const tansdent *t, unsigned char *out, int len) 
   x[0] = tansget(r, TLOG + 1);
   x[1] = tansget(r, TLOG + 1);
   if (x[0] < TSIZE || x[1] < TSIZE) return -1;
-  for (int q = 0; q < len; q++) {
-    const tansdent &e = t[x[q & 1] - TSIZE];
-    out[q] = e.sym;
-    x[q & 1] = e.base + tansget(r, e.nb);
+  uint32_t x0 = x[0], x1 = x[1];
+  int q = 0;
+  for (; q + 2 <= len; q += 2) {
+    tansdent e0 = t[x0 - TSIZE], e1 = t[x1 - TSIZE];
+    out[q] = e0.sym;
+    out[q + 1] = e1.sym;
+    x0 = e0.base + tansget(r, e0.nb);
+    x1 = e1.base + tansget(r, e1.nb);
+  }
+  if (q < len) {
+    tansdent e0 = t[x0 - TSIZE];
+    out[q] = e0.sym;
+    x0 = e0.base + tansget(r, e0.nb);
   }
   // The encoder started from 4096 in both states.
-  return r->bad || x[0] != TSIZE || x[1] != TSIZE ? -1 : 0;
+  return r->bad || x0 != TSIZE || x1 != TSIZE ? -1 : 0;
 }
 
 namespace {

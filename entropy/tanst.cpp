@@ -26,16 +26,28 @@ int tansb_enc(const unsigned char *in, int len, unsigned char *out, unsigned cha
   tansenc *t = new tansenc;
   tans_make_encode_table(f, n, TLOG, t);
   tansbw w = {0, 0, outend, h, 0};
-  uint32_t x[4] = {TSIZE, TSIZE, TSIZE, TSIZE};
-  for (int q = len - 1; q >= 0; q--) {
-    unsigned s = in[q];
-    uint32_t v = x[q & 3];
+  auto enc = [t, &w](uint32_t v, unsigned s) {
     int nb = t->nb0[s] - (v < t->lim[s]);
     tansput(&w, v & ((1u << nb) - 1), nb);
-    x[q & 3] = t->next[t->base[s] + (int)(v >> nb)];
+    return (uint32_t)t->next[t->base[s] + (int)(v >> nb)];
+  };
+  // State q mod 4 codes position q: the len mod 4 last positions first, then groups of
+  // four with the states in registers.
+  uint32_t x[4] = {TSIZE, TSIZE, TSIZE, TSIZE};
+  int q = len - 1;
+  for (; q >= (len & ~3); q--) x[q & 3] = enc(x[q & 3], in[q]);
+  uint32_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  for (; q >= 3; q -= 4) {
+    x3 = enc(x3, in[q]);
+    x2 = enc(x2, in[q - 1]);
+    x1 = enc(x1, in[q - 2]);
+    x0 = enc(x0, in[q - 3]);
   }
   delete t;
-  for (int j = 3; j >= 0; j--) tansput(&w, x[j], SBITS);
+  tansput(&w, x3, SBITS);
+  tansput(&w, x2, SBITS);
+  tansput(&w, x1, SBITS);
+  tansput(&w, x0, SBITS);
   unsigned char *p = tansflush(&w);
   if (!p) return 0;
   std::memmove(h, p, (size_t)(outend - p));
@@ -67,11 +79,21 @@ int tansb_dec(const unsigned char *in, int inlen, unsigned char *out, int outlen
   for (int j = 0; j < 4; j++) x[j] = tansget(&r, SBITS);
   for (int j = 0; j < 4; j++)
     if (x[j] < TSIZE) return -1;
-  for (int q = 0; q < outlen; q++) {
-    const tansdent &e = t[x[q & 3] - TSIZE];
-    out[q] = e.sym;
-    x[q & 3] = e.base + tansget(&r, e.nb);
+  auto dec = [&t, &r](uint32_t v, unsigned char *o) {
+    tansdent e = t[v - TSIZE];
+    *o = e.sym;
+    return e.base + tansget(&r, e.nb);
+  };
+  uint32_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+  int q = 0;
+  for (; q + 4 <= outlen; q += 4) {
+    x0 = dec(x0, out + q);
+    x1 = dec(x1, out + q + 1);
+    x2 = dec(x2, out + q + 2);
+    x3 = dec(x3, out + q + 3);
   }
+  x[0] = x0, x[1] = x1, x[2] = x2, x[3] = x3;
+  for (; q < outlen; q++) x[q & 3] = dec(x[q & 3], out + q);
   int ok = !r.bad && r.p == end;
   for (int j = 0; j < 4; j++) ok &= x[j] == TSIZE;
   return ok ? 0 : -1;
