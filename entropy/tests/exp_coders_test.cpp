@@ -132,6 +132,41 @@ TEST(ExpCoders, RoundTrips) {
   }
 }
 
+TEST(ExpCoders, GoldenStreamsOfOneByte) {
+  // The table of "a": 97 zeros as a run, then 4096 for 'a', which leaves the static coders' states
+  // where they start.
+  const std::string head = "62 0060 9000";
+  const std::string s64 = "0000008000000000", s32 = "00000100";
+  std::string w8;
+  for (int j = 0; j < 8; j++) w8 += s32;
+  struct Case {
+    const char *name;
+    std::string hex;
+  };
+  const Case cases[] = {
+      // Count byte 26, then one word holding the two 13-bit states 4096.
+      {"tansb", head + "1a 0000000002001000"},
+      {"ransb", head + s64 + s64},
+      {"ransr", "1500" + head + s64 + s64},
+      {"ransw", "2500" + head + w8},
+      // 2^23 sends its low byte first (at 32 << 18); then 2^15 / 32 * 8192 + 97 * 32 is the state.
+      {"nans", "200c8000 00"},
+      {"anst", "0100 61"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const coder *k = nullptr;
+    for (const coder &d : coders)
+      if (!std::strcmp(d.name, c.name)) k = &d;
+    ASSERT_NE(k, nullptr);
+    bytes in = {'a'}, stream;
+    int n = k->comp(in, stream);
+    ASSERT_GT(n, 0);
+    stream.resize(n);
+    EXPECT_EQ(stream, fixtures::fromhex(c.hex.c_str()));
+  }
+}
+
 TEST(ExpCoders, CompressWhatCompresses) {
   bytes text = fixtures::text(30000, 9), one = fixtures::repeated(30000, 'z');
   for (const coder &c : coders) {
