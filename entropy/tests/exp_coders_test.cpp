@@ -127,7 +127,9 @@ TEST(ExpCoders, RoundTrips) {
       SCOPED_TRACE(std::string(c.name) + ": " + in.what);
       int clen;
       EXPECT_EQ(roundtrip(c, in.data, &clen), in.data);
-      if (!in.data.empty()) EXPECT_GT(clen, 0);
+      if (!in.data.empty()) {
+        EXPECT_GT(clen, 0);
+      }
     }
   }
 }
@@ -320,8 +322,9 @@ TEST(ExpCoders, NormalizationRules) {
     normalize_counts(c.count.data(), n, len, f);
     EXPECT_EQ(cbsum(f, n), 4096u);
     for (int s = 0; s < n; s++) EXPECT_EQ(f[s] > 0, c.count[s] > 0) << s;
-    if (!c.want.empty())
+    if (!c.want.empty()) {
       for (int s = 0; s < n; s++) EXPECT_EQ(f[s], c.want[s]) << s;
+    }
   }
   // Random histograms: the sum holds and every present symbol keeps a count.
   uint64_t seed = 99;
