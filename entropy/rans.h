@@ -16,7 +16,8 @@ void calc_cum_freqs(const uint32_t *freqs, uint32_t *cum);
 void normalize_freqs(uint32_t *freqs, uint32_t *cum, uint32_t target);
 
 // One block into [out, outend): table header, final states, words. Returns the length,
-// or 0 (nothing valid written) when len < 1 or the block does not fit.
+// or 0 (nothing valid written) when len < 1 or the block does not fit; ransw_compress
+// then prints "FATAL" on standard output.
 int ransr_compress(const unsigned char *in, int len, unsigned char *out, unsigned char *outend);
 int ransw_compress(const unsigned char *in, int len, unsigned char *out, unsigned char *outend);
 // Decodes outlen bytes from the inlen-byte block at in; returns 0, or -1 when damaged.
@@ -24,7 +25,7 @@ int ransr_decompress(const unsigned char *in, int inlen, unsigned char *out, int
 int ransw_decompress(const unsigned char *in, int inlen, unsigned char *out, int outlen);
 
 // Blocks of seg_ans bytes, each a u16 length and the coded block. out must hold
-// len * 3 / 2 + 602 bytes per block. Returns the output length, or 0 when seg_ans < 1
+// len * 3 / 2 bytes and 602 more for each block. Returns the output length, or 0 when seg_ans < 1
 // or a coded block exceeds 65535 bytes (an empty input also gives 0).
 int ransrcompress(const unsigned char *in, int len, unsigned char *out);
 int ranswcompress(const unsigned char *in, int len, unsigned char *out);

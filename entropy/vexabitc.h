@@ -23,7 +23,7 @@ int bitenc(const unsigned char *in, int n, unsigned char *out);    // stub; retu
 
 // Backward writers: they write downwards from end, the work area being [out, end), then
 // move the result to out. They return its length, or 0 (nothing written below out) when
-// it does not fit the work area.
+// it does not fit the work area, after printing "bitlrenc: Fatal Error" on standard output.
 // A 1 bit, then the bytes, MSB-first.
 int bitbrenc(const unsigned char *in, int n, unsigned char *out, unsigned char *end);
 // The header in reverse byte order, then the codes MSB-first.
