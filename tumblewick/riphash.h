@@ -59,3 +59,30 @@ __attribute__((always_inline)) inline void phrase_slots(const uint8_t *raw, uint
     }
     for (uint32_t i = 0; i < n; i++) slots[i] = (h[i] ^ h[i] >> 16) & 0xFFFFFF;
 }
+
+// Indices, in order, of the slots s among slots[0 .. n) with s >> shift equal
+// to pass; returns how many. Groups of 16 without one are passed over in a
+// few vector instructions, since a pass keeps only a small share of the slots.
+__attribute__((always_inline)) inline uint32_t slots_in_pass(const uint32_t *slots, uint32_t n, uint32_t shift,
+                                                             uint32_t pass, uint32_t *kept)
+{
+    uint32_t count = 0;
+    uint32_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        uint32_t nearest = ~0u;  // 0 when the group holds a slot of the pass
+        for (uint32_t k = 0; k < 16; k++) {
+            uint32_t d = (slots[i + k] >> shift) ^ pass;
+            nearest = d < nearest ? d : nearest;
+        }
+        if (nearest != 0) continue;
+        for (uint32_t k = 0; k < 16; k++) {
+            kept[count] = i + k;
+            count += slots[i + k] >> shift == pass;
+        }
+    }
+    for (; i < n; i++) {
+        kept[count] = i;
+        count += slots[i] >> shift == pass;
+    }
+    return count;
+}

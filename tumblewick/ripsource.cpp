@@ -72,49 +72,50 @@ static int cannot_read(const char *name)
 // stretch (they start no complete phrase yet), then the new bytes.
 static uint8_t raw_buf[BB - 1 + read_block_size];
 
-// One copy of the hash loops per instruction set; the fastest the machine has
-// is picked when the program starts.
-__attribute__((target_clones("avx2", "default"))) static void batch_slots(const uint8_t *raw, uint32_t n,
-                                                                            uint32_t *slots)
+// The progress line before the phrase numbered `count` (from 0) of the pass,
+// which ends on file byte `at`.
+static void progress_before(source_run *r, uint64_t count, uint64_t at, uint64_t size)
 {
-    phrase_slots<BB>(raw, n, slots);
+    r->c->phrases = count;
+    progress_line(r, at * 64 / size, '\r');
 }
 
 // Counts the phrases that start in raw_buf[0 .. total - BB] and puts those of
-// the pass into the trees; `offset` is the file position of raw_buf[0].
-static int take_phrases(source_run *r, uint32_t total, uint64_t offset, uint64_t size)
+// the pass into the trees; `offset` is the file position of raw_buf[0]. One
+// copy per instruction set, the best the machine has picked at start-up.
+__attribute__((target_clones("avx2", "default"))) static int take_phrases(source_run *r, uint32_t total,
+                                                                            uint64_t offset, uint64_t size)
 {
     if (total < BB) return 0;
     const uint32_t n = total - BB + 1;
     uint32_t slots[phrase_batch];
+    uint32_t kept[phrase_batch];
     // key_slot-shaped window: text, NUL, zero count; the text is built only for kept phrases.
     uint8_t window[key_slot_size];
     memset(window, 0, sizeof window);
     pass_counters *c = r->c;
-    const uint32_t pass = r->pass;
     for (uint32_t at = 0; at < n; at += phrase_batch) {
         const uint32_t m = n - at < phrase_batch ? n - at : phrase_batch;
-        batch_slots(raw_buf + at, m, slots);
+        phrase_slots<BB>(raw_buf + at, m, slots);
+        const uint32_t nk = slots_in_pass(slots, m, pass_shift, r->pass, kept);
         const uint64_t first = c->phrases;  // phrases counted before slots[0]
-        uint32_t i = 0;
-        while (i < m) {
-            // A progress line every 2^18 phrases; the byte that completes the
-            // phrase tells how much of the file is read.
-            const uint64_t since = (first + i) % progress_every;
-            if (since == 0) {
-                c->phrases = first + i;
-                progress_line(r, (offset + at + i + BB - 1) * 64 / size, '\r');
+        // A progress line every 2^18 phrases, at most one per batch; the byte
+        // that completes the phrase tells how much of the file is read.
+        const uint32_t line_at = static_cast<uint32_t>((progress_every - first % progress_every) % progress_every);
+        bool line_due = line_at < m;
+        for (uint32_t k = 0; k < nk; k++) {
+            const uint32_t i = kept[k];
+            if (line_due && line_at <= i) {
+                progress_before(r, first + line_at, offset + at + line_at + BB - 1, size);
+                line_due = false;
             }
-            const uint32_t stop = m - i < progress_every - since ? m : i + static_cast<uint32_t>(progress_every - since);
-            for (; i < stop; i++) {
-                if (slots[i] >> pass_shift != pass) continue;
-                c->phrases = first + i + 1;
-                const uint8_t *p = raw_buf + at + i;
-                for (uint32_t b = 0; b < BB; b++) memcpy(window + 2 * b, hex_pairs[p[b]], 2);
-                int rc = store_insert(r->st, r->table, slots[i], window, c);
-                if (rc != 0) return rc;
-            }
+            c->phrases = first + i + 1;
+            const uint8_t *p = raw_buf + at + i;
+            for (uint32_t b = 0; b < BB; b++) memcpy(window + 2 * b, hex_pairs[p[b]], 2);
+            int rc = store_insert(r->st, r->table, slots[i], window, c);
+            if (rc != 0) return rc;
         }
+        if (line_due) progress_before(r, first + line_at, offset + at + line_at + BB - 1, size);
         c->phrases = first + m;
     }
     return 0;
