@@ -21,7 +21,8 @@ inline uint32_t hex_digit(uint32_t x) { return x + (x > 9 ? 'A' - 10 : '0'); }
 // rotl5 of the first word xor the second, then over a 4-character and a
 // 2-character tail. A unit of the phrase at i is 4 raw bytes from i + 4m, so
 // the unit values are computed once per position and shared by the bb / 4
-// phrases that contain them, and all phrases of the batch advance together.
+// phrases that contain them; the phrases of a batch are then hashed side by
+// side, one vector lane each.
 // Always inlined, so that a caller built for a wider instruction set gets
 // these loops in its own vector code.
 template <uint32_t bb>
@@ -31,7 +32,6 @@ __attribute__((always_inline)) inline void phrase_slots(const uint8_t *raw, uint
     constexpr uint32_t units = bb / 4;
     uint32_t pair[phrase_batch + bb];  // hex pair of every byte, as 16-bit values
     uint32_t unit[phrase_batch + bb];  // unit value of the 4 bytes from each position
-    uint32_t h[phrase_batch];
 
     const uint32_t bytes = n + bb - 1;
     for (uint32_t j = 0; j < bytes; j++) pair[j] = hex_digit(raw[j] >> 4) | hex_digit(raw[j] & 15) << 8;
@@ -43,26 +43,21 @@ __attribute__((always_inline)) inline void phrase_slots(const uint8_t *raw, uint
             unit[j] = (w0 << 5 | w0 >> 27) ^ w1;
         }
     }
-    for (uint32_t i = 0; i < n; i++) h[i] = phrase_hash_basis;
-    for (uint32_t m = 0; m < units; m++) {
-        const uint32_t *u = unit + 4 * m;
-        for (uint32_t i = 0; i < n; i++) h[i] = (h[i] ^ u[i]) * phrase_hash_prime;
-    }
     constexpr uint32_t tail = 4 * units;  // first byte after the units
-    if (bb & 2) {
-        const uint32_t *p = pair + tail;
-        for (uint32_t i = 0; i < n; i++) h[i] = (h[i] ^ (p[i] | p[i + 1] << 16)) * phrase_hash_prime;
+    for (uint32_t i = 0; i < n; i++) {
+        uint32_t h = phrase_hash_basis;
+#pragma GCC unroll 16
+        for (uint32_t m = 0; m < units; m++) h = (h ^ unit[i + 4 * m]) * phrase_hash_prime;
+        if (bb & 2) h = (h ^ (pair[i + tail] | pair[i + tail + 1] << 16)) * phrase_hash_prime;
+        if (bb & 1) h = (h ^ pair[i + tail + (bb & 2)]) * phrase_hash_prime;
+        slots[i] = (h ^ h >> 16) & 0xFFFFFF;
     }
-    if (bb & 1) {
-        const uint32_t *p = pair + tail + (bb & 2);
-        for (uint32_t i = 0; i < n; i++) h[i] = (h[i] ^ p[i]) * phrase_hash_prime;
-    }
-    for (uint32_t i = 0; i < n; i++) slots[i] = (h[i] ^ h[i] >> 16) & 0xFFFFFF;
 }
 
 // Indices, in order, of the slots s among slots[0 .. n) with s >> shift equal
-// to pass; returns how many. Groups of 16 without one are passed over in a
-// few vector instructions, since a pass keeps only a small share of the slots.
+// to pass; returns how many (kept needs room for n). Groups of 16 without one
+// are passed over in a few vector instructions, since a pass keeps only a
+// small share of the slots.
 __attribute__((always_inline)) inline uint32_t slots_in_pass(const uint32_t *slots, uint32_t n, uint32_t shift,
                                                              uint32_t pass, uint32_t *kept)
 {

@@ -100,4 +100,29 @@ TEST(BatchPhraseHash, KnownSlots)
     }
 }
 
+TEST(BatchPhraseHash, SlotsInPassKeepOrderAndSkipOthers)
+{
+    // Dense and sparse passes, groups of 16 cut at the batch end.
+    struct Sel {
+        uint32_t n;
+        uint32_t every;  // every `every`-th slot is in the pass
+    };
+    const Sel sels[] = {{0, 1}, {1, 1}, {15, 2}, {16, 16}, {17, 5}, {100, 1}, {100, 1000}, {2048, 37}, {2047, 128}};
+    const uint32_t shift = 17, pass = 93;
+    std::mt19937 rng(7);
+    for (const Sel &c : sels) {
+        std::vector<uint32_t> slots(c.n), expect;
+        for (uint32_t i = 0; i < c.n; i++) {
+            uint32_t other = (pass + 1 + rng() % 127) % 128;
+            uint32_t p = i % c.every == c.every - 1 ? pass : other;
+            slots[i] = p << shift | (rng() & ((1u << shift) - 1));
+            if (p == pass) expect.push_back(i);
+        }
+        std::vector<uint32_t> kept(c.n + 1, 0xFFFFFFFFu);
+        uint32_t count = slots_in_pass(slots.data(), c.n, shift, pass, kept.data());
+        kept.resize(count);
+        EXPECT_EQ(kept, expect) << "n " << c.n << " every " << c.every;
+    }
+}
+
 }  // namespace
