@@ -84,8 +84,6 @@ int store_open_swap(node_store *st, int64_t buffer_kib, FILE *log)
         printf("Tumblewick: Can't create file '%s'.\n", swap_name);
         return 1;
     }
-    // The zero fill goes out in a few large writes rather than one per 4 KiB block.
-    setvbuf(st->swap, nullptr, _IOFBF, 64 * 1024);
     char num[fmt_buffer_size];
     printf("Allocating/ZEROing %s bytes swap file ... ", format_grouped(st->size, num, 10));
     static const uint8_t zeros[4096] = {0};
