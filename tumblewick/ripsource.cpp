@@ -80,11 +80,17 @@ static void progress_before(source_run *r, uint64_t count, uint64_t at, uint64_t
     progress_line(r, at * 64 / size, '\r');
 }
 
+// The hash loops are vector code: on x86-64 there is one copy per instruction
+// set, and the best the machine has is picked at start-up.
+#if defined(__x86_64__)
+#define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VECTOR_CLONES
+#endif
+
 // Counts the phrases that start in raw_buf[0 .. total - BB] and puts those of
-// the pass into the trees; `offset` is the file position of raw_buf[0]. One
-// copy per instruction set, the best the machine has picked at start-up.
-__attribute__((target_clones("avx2", "default"))) static int take_phrases(source_run *r, uint32_t total,
-                                                                            uint64_t offset, uint64_t size)
+// the pass into the trees; `offset` is the file position of raw_buf[0].
+VECTOR_CLONES static int take_phrases(source_run *r, uint32_t total, uint64_t offset, uint64_t size)
 {
     if (total < BB) return 0;
     const uint32_t n = total - BB + 1;

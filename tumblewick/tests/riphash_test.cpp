@@ -20,11 +20,21 @@ void slots_default(const uint8_t *raw, uint32_t n, uint32_t *slots)
 }
 
 // The program builds the same loops for AVX2 as well; check that code too.
+#if defined(__x86_64__)
 template <uint32_t bb>
 __attribute__((target("avx2"))) void slots_avx2(const uint8_t *raw, uint32_t n, uint32_t *slots)
 {
     phrase_slots<bb>(raw, n, slots);
 }
+bool have_avx2() { return __builtin_cpu_supports("avx2"); }
+#else
+template <uint32_t bb>
+void slots_avx2(const uint8_t *raw, uint32_t n, uint32_t *slots)
+{
+    phrase_slots<bb>(raw, n, slots);
+}
+bool have_avx2() { return false; }
+#endif
 
 // The plain hash of the Part: the 2*bb hex characters, 24-bit fold.
 uint32_t text_slot(const uint8_t *raw, uint32_t bb)
@@ -72,7 +82,7 @@ TEST(BatchPhraseHash, MatchesTheTextHashOverRandomAndEdgeBytes)
     std::vector<uint8_t> edges(random.size());
     const uint8_t edge[] = {0x00, 0xFF, 0x0A, 0x09, 0x9A, 0xA9, 0x90, 0x0F, 0xF0};
     for (size_t i = 0; i < edges.size(); i++) edges[i] = edge[(i * 7 + i / 5) % sizeof edge];
-    const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx2 = have_avx2();
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "bb " << c.bb);
         for (const std::vector<uint8_t> *bytes : {&random, &edges}) {
