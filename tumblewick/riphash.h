@@ -1,7 +1,7 @@
 // The phrase hash taken straight from the raw bytes, many phrases at a time.
 // A phrase of bb bytes is hashed as its 2*bb hex characters read as
-// little-endian 32-bit words; here each such word is made from two raw bytes
-// through a table of hex digit pairs, so the hex text is never built.
+// little-endian 32-bit words; here each such word is made from the hex digits
+// of two raw bytes, so the hex text is never built.
 #pragma once
 #include <cstdint>
 
