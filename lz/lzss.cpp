@@ -22,6 +22,20 @@ inline uint32_t context(const unsigned char *p) {
   return v & 0xFFFFFF;
 }
 
+// Equal bytes at a and b, at most max; compares words while they fit.
+inline size_t common(const unsigned char *a, const unsigned char *b, size_t max) {
+  size_t len = 0;
+  while (len + 8 <= max) {
+    uint64_t x, y;
+    std::memcpy(&x, a + len, 8);
+    std::memcpy(&y, b + len, 8);
+    if (x != y) return len + ((size_t)__builtin_ctzll(x ^ y) >> 3);
+    len += 8;
+  }
+  while (len < max && a[len] == b[len]) len++;
+  return len;
+}
+
 void findmatches(const unsigned char *w, size_t n, uint32_t *head, uint32_t *prev, rec *r, unsigned budget) {
   prev[0] = 0;
   for (size_t i = 0; i < n; i++) {
@@ -34,8 +48,7 @@ void findmatches(const unsigned char *w, size_t n, uint32_t *head, uint32_t *pre
       unsigned left = budget;
       for (;;) {
         if (w[cand + best] == w[i + best]) {
-          size_t len = 0;
-          while (i + len < limit && w[cand + len] == w[i + len]) len++;
+          const size_t len = common(w + cand, w + i, limit - i);
           if (len > best) {
             best = len;
             dist = i - cand;
