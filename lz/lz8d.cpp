@@ -39,7 +39,7 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
     // The common token: a short literal run, then a match from 8 or more bytes
     // back with a short code (one or two units) or a one-byte extension.
     if (__builtin_expect(ll < 15 && off >= 8 && (!CHECKOFF || off <= (size_t)(op + ll - out)), 1)) {
-      if (ml < 15) {
+      if (__builtin_expect(ml < 15, 1)) {
         lzcopy16(op, ip + 3);
         ip += 3 + ll;
         op += ll;
