@@ -49,7 +49,7 @@ TEST(LzVexaRows, LevelZeroRowsVerify) {
     t.file(name, data);
     files.push_back(name);
   };
-  for (size_t n : {1, 2, 3, 15, 16, 17, 31, 32, 33, 34, 35, 47, 48, 63, 64}) {
+  for (size_t n = 1; n <= 64; n++) {
     add("r" + std::to_string(n), pattern(n, (uint32_t)n));
     add("w" + std::to_string(n), words(n, (uint32_t)n));
   }
