@@ -112,9 +112,6 @@ inline unsigned char *lzputext(unsigned char *op, uint32_t v) {
   return lzputvint(op + 1, v - 255);
 }
 
-// Longest extlen in bytes: 255 and a 5-byte vint.
-constexpr size_t LZ_EXTMAX = 6;
-
 inline uint64_t lzgetext(const unsigned char *&ip) {
   const unsigned b = *ip++;
   if (b < 255) return b;
