@@ -324,9 +324,9 @@ int coddecomp(unsigned char *in, int inlen, unsigned char *out, int outlen, int 
         return outlen;
       }
       return mhdec(in, (uint32_t)inlen, (unsigned)seg_hufx, out, outlen) ? outlen : 0;
-    case 129: return ransdecompress(in, outlen, out);
+    case 129: return ransdecompress(in, inlen, outlen, out);
     case 130: return ransdecompressx(in, outlen, out);
-    case 131: return rans64decompress(in, outlen, out);
+    case 131: return rans64decompress(in, inlen, outlen, out);
 
     case 111: return vexaacdec(in, out, outlen);
     case 112: return vexaacadec(in, out, outlen);

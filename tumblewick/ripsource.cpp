@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "ripdump.h"
 #include "riphelp.h"
 #include "ripio.h"
 
@@ -79,6 +80,10 @@ static int rip_file(source_run *r, const char *name)
     }
     if (f == nullptr) {
         printf("Tumblewick: Can't open file %s \n", name);
+        return 1;
+    }
+    if (refuse_listed_file(name, &sb)) {
+        fclose(f);
         return 1;
     }
     int rc = 0;
