@@ -245,7 +245,15 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
       return (int)inlen;
     }
     if (dist > (size_t)(op - out) || mlen > (uint64_t)(oend - op)) return -1;
-    lzcopymatch(op, dist, mlen, (size_t)(oend - op));
+    if (dist >= 16 && (uint64_t)(oend - op) >= mlen + 32) {
+      // Most matches are short: two fixed moves, and a loop only past 32 bytes.
+      const unsigned char *ms = op - dist;
+      lzcopy16(op, ms);
+      lzcopy16(op + 16, ms + 16);
+      if (mlen > 32) lzwild16(op + 32, ms + 32, mlen - 32);
+    } else {
+      lzcopymatch(op, dist, mlen, (size_t)(oend - op));
+    }
     op += mlen;
   }
 }
