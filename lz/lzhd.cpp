@@ -245,12 +245,15 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
       return (int)inlen;
     }
     if (dist > (size_t)(op - out) || mlen > (uint64_t)(oend - op)) return -1;
-    if (dist >= 16 && (uint64_t)(oend - op) >= mlen + 32) {
-      // Most matches are short: two fixed moves, and a loop only past 32 bytes.
+    if (dist >= 16 && (uint64_t)(oend - op) >= mlen + 16) {
+      // Most matches are short: one fixed move, a loop only past 16 bytes. No
+      // move writes more than 15 bytes past the match, where literals may wait.
       const unsigned char *ms = op - dist;
       lzcopy16(op, ms);
-      lzcopy16(op + 16, ms + 16);
-      if (mlen > 32) lzwild16(op + 32, ms + 32, mlen - 32);
+      if (mlen > 32)
+        lzwild16(op + 16, ms + 16, mlen - 16);
+      else if (mlen > 16)
+        lzcopy16(op + mlen - 16, ms + mlen - 16);  // ends at the match end; reads only bytes already final
     } else {
       lzcopymatch(op, dist, mlen, (size_t)(oend - op));
     }
