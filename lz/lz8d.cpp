@@ -19,14 +19,27 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
   const unsigned char *ip = ipr;
   unsigned char *op = opr;
   int r = FAST_DONE;
-  while (ip < ilim && op < olim) {
+  // A common token moves ip no further than op, so one compare of op against
+  // the nearer of both limits guards it; other tokens set that limit again.
+  unsigned char *lim;
+  auto setlim = [&] {
+    const size_t a = ip < ilim ? (size_t)(ilim - ip) : 0, b = op < olim ? (size_t)(olim - op) : 0;
+    lim = op + (a < b ? a : b);
+  };
+  setlim();
+  for (;;) {
+    if (op >= lim) {
+      // The nearer limit is reached; the other may still be far.
+      setlim();
+      if (op >= lim) break;
+    }
     const unsigned t = ip[0];
     const size_t off = lzld16(ip + 1);
     size_t ml = t & 15, ll = t >> 4;
     // The common token: a short literal run, then a match from 8 or more bytes
     // back with a short code (one or two units) or a one-byte extension.
     if (__builtin_expect(ll < 15 && off >= 8 && (!CHECKOFF || off <= (size_t)(op + ll - out)), 1)) {
-      if (ml < 15) {
+      if (__builtin_expect(ml < 15, 1)) {
         lzcopy16(op, ip + 3);
         ip += 3 + ll;
         op += ll;
@@ -97,6 +110,7 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
     }
     lzcopymatch(op, off, ml, room);
     op += ml;
+    setlim();
   }
   ipr = ip;
   opr = op;

@@ -141,6 +141,66 @@ inline int lzbtoken(const unsigned char *&ip, const unsigned char *iend, unsigne
   return TOK_NEXT;
 }
 
+// The fast loop of levels 0 to 2: the common token (a short literal code, an
+// offset of 8 or more within the output, a short match code or a one-byte
+// extension) decoded in place; any other token through the full path.
+template <unsigned MMIN>
+int lzbfast(const unsigned char *&ipr, const unsigned char *ilim, const unsigned char *iend, unsigned char *&opr,
+            unsigned char *olim, unsigned char *out, unsigned char *oend) {
+  const unsigned char *ip = ipr;
+  unsigned char *op = opr;
+  int r = TOK_NEXT;
+  while (ip < ilim && op < olim) {
+    // The form from bits 3 and 4 by arithmetic: the mix of forms in a stream
+    // is too even for a branch to guess.
+    const uint32_t w = lzld32(ip);
+    const unsigned mc = w & 7, b3 = (w >> 3) & 1, lg = b3 & (w >> 4);
+    const size_t hs = 2 + b3 + lg, esc = 3 + 4 * b3;
+    const size_t ll = (w >> (4 + b3)) & esc;
+    const size_t off = (w >> (6 + 2 * b3)) & ((1u << (10 + 6 * b3 + 8 * lg)) - 1);
+    if (__builtin_expect(ll != esc && off >= 8 && off <= (size_t)(op + ll - out), 1)) {
+      const unsigned char *lp = ip + hs;
+      // An 8-byte literal move in every form: past a short form's 4 bytes the
+      // match rewrites what it adds.
+      if (mc < 7) {
+        lzcopy8(op, lp);
+        ip = lp + ll;
+        op += ll;
+        const unsigned char *s = op - off;
+        lzcopy8(op, s);
+        lzcopy2(op + 8, s + 8);
+        op += MMIN + mc;
+        prefetch512(ip);
+        continue;
+      }
+      if (*lp != 255) {
+        const size_t len = MMIN + (size_t)*lp++;
+        lzcopy8(op, lp);
+        ip = lp + ll;
+        op += ll;
+        const size_t room = (size_t)(oend - op);
+        if (__builtin_expect(len <= room && room - len >= LZ_MATCHOVER, 1)) {
+          lzcopyfar(op, off, len);
+        } else {
+          if (len > room) {
+            r = TOK_BAD;
+            break;
+          }
+          lzcopyexact(op, off, len);
+        }
+        op += len;
+        prefetch512(ip);
+        continue;
+      }
+    }
+    r = lzbtoken<false, MMIN>(ip, iend, op, out, oend);
+    if (r != TOK_NEXT) break;
+  }
+  ipr = ip;
+  opr = op;
+  return r;
+}
+
 template <unsigned MMIN>
 int lzbdec(lzparams *p) {
   const unsigned char *ip = p->in;
@@ -149,7 +209,8 @@ int lzbdec(lzparams *p) {
   unsigned char *op = out;
   unsigned char *const oend = out + (uint32_t)p->outlen;
   int r = TOK_NEXT;
-  while (r == TOK_NEXT && iend - ip >= FASTIN && oend - op >= FASTOUT) r = lzbtoken<false, MMIN>(ip, iend, op, out, oend);
+  if ((size_t)(iend - ip) >= (size_t)FASTIN && (size_t)(oend - op) >= (size_t)FASTOUT)
+    r = lzbfast<MMIN>(ip, iend - (FASTIN - 1), iend, op, oend - (FASTOUT - 1), out, oend);
   while (r == TOK_NEXT) r = lzbtoken<true, MMIN>(ip, iend, op, out, oend);
   if (r == TOK_BAD) return -1;
   // End token: the rest of the block follows raw.

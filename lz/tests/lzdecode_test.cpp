@@ -122,6 +122,33 @@ TEST(LzDecoders, RejectBrokenTokens) {
   }
 }
 
+// An offset past the bytes produced is caught wherever it comes: at every
+// token after a few input bytes have produced a long run.
+TEST(LzDecoders, RejectOffsetsPastTheOutputAfterALongRun) {
+  const Bytes lits = randbytes(4096, 1);
+  for (const Fmt &fm : kFormats) {
+    // Short tokens that produce more than they read.
+    const size_t fill = fm.f == LZ8 ? 16 : fm.base + 6;
+    for (size_t run : {40, 200, 5000}) {
+      for (size_t nfill = 0; nfill <= 60; nfill++) {
+        for (size_t bad : {(size_t)1 << 15, (size_t)65535}) {
+          std::vector<Token> toks = {{8, run, 8, 0}};
+          for (size_t k = 0; k < nfill; k++) toks.push_back({0, fill, 8 + k % 5, 0});
+          const int form = fm.f == LZ8 ? 0 : fm.f == LZBX && bad > 32767 ? 2 : 1;
+          toks.push_back({0, form == 2 ? 5 : fm.base, bad, form});
+          for (int k = 0; k < 30; k++) toks.push_back({2, fm.base + 3, 3, 0});
+          toks.push_back({5, 16, 0, 0});
+          size_t total = 0;
+          for (const Token &t : toks) total += t.nlit + t.len;
+          decoded d = decode(fm.dec, fm.lev, writetokens(fm.f, toks, lits), total);
+          EXPECT_EQ(d.ret, -1) << fm.name << " run " << run << " after " << nfill << " offset " << bad;
+          EXPECT_TRUE(d.guards);
+        }
+      }
+    }
+  }
+}
+
 // Valid streams with bits flipped, cut short, given a random tail or decoded
 // with the wrong length: the decoders stop and stay inside their buffers.
 TEST(LzDecoders, DamagedStreamsStayInsideTheBuffers) {

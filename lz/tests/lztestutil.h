@@ -2,6 +2,7 @@
 // Shared helpers of the LZ tests: inputs, plain byte-by-byte reference
 // decoders that also list the tokens they read, a writer of token lists, and
 // calls of the entries with guard bytes around the output.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <random>
