@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lz8c0.h"
+#include "lzhc0.h"
 
 int lz8c(lzparams *p) {
   switch ((unsigned)p->lev) {
@@ -18,7 +19,12 @@ int lzbc(lzparams *p) {
   }
 }
 
-int lzhc(lzparams *) { return -1; }
+int lzhc(lzparams *p) {
+  switch ((unsigned)p->lev) {
+    case 0: return lzhc0(p);
+    default: return -1;
+  }
+}
 
 int lz0c(lzparams *p) {
   if (p->inlen < 0 || p->inlen > p->outlen) return 0;

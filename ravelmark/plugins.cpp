@@ -14,6 +14,7 @@
 #include "lz8c.h"
 #include "lz8d.h"
 #include "lzbd.h"
+#include "lzhd.h"
 #include "mhc.h"
 #include "mhd.h"
 #include "outcodecs.h"
@@ -253,8 +254,8 @@ int codcomp(unsigned char *in, int inlen, unsigned char *out, int outsize, int i
     case 74: return lzcall(lzbc, 1, chbits[10 + 1], in, inlen, out, outsize);
     case 75: return lzcall(lzbc, 2, chbits[10 + 2], in, inlen, out, outsize);
     case 76: return lzcall(lzbc, 9, 0, in, inlen, out, outsize);
-    case 77: return lzpending("lzhc", 0, chbits[15 + 0]);
-    case 78: return lzpending("lzhc", 0, 16);
+    case 77: return lzcall(lzhc, 0, chbits[15 + 0], in, inlen, out, outsize);
+    case 78: return lzcall(lzhc, 0, 16, in, inlen, out, outsize);
     case 79: return lzpending("lzhc", 1, chbits[15 + 1]);
     case 80: return lzpending("lzhc", 2, chbits[15 + 2]);
     case 81: return lzpending("lzhc", 9, 0);
@@ -310,11 +311,11 @@ int coddecomp(unsigned char *in, int inlen, unsigned char *out, int outlen, int 
     case 74: return lzcall(lzbd, 1, 0, in, inlen, out, outlen);
     case 75: return lzcall(lzbd, 2, 0, in, inlen, out, outlen);
     case 76: return lzcall(lzbd, 9, 0, in, inlen, out, outlen);
-    case 77: return lzpending("lzhd", 0, 0);
-    case 78: return lzpending("lzhd", 0, 0);
-    case 79: return lzpending("lzhd", 1, 0);
-    case 80: return lzpending("lzhd", 2, 0);
-    case 81: return lzpending("lzhd", 9, 0);
+    case 77: return lzcall(lzhd, 0, 0, in, inlen, out, outlen);
+    case 78: return lzcall(lzhd, 0, 0, in, inlen, out, outlen);
+    case 79: return lzcall(lzhd, 1, 0, in, inlen, out, outlen);
+    case 80: return lzcall(lzhd, 2, 0, in, inlen, out, outlen);
+    case 81: return lzcall(lzhd, 9, 0, in, inlen, out, outlen);
     case 87: return lzpending("lzrd", 9, 0);
 
     case 108:

@@ -180,7 +180,7 @@ TEST(Greedy, LevelAndTableDispatch) {
       EXPECT_EQ(e.ret, -1) << lev;
     }
   }
-  EXPECT_EQ(encode(lzhc, 0, 16, in, cap).ret, -1);
+  EXPECT_GT(encode(lzhc, 0, 16, in, cap).ret, 0);
   struct Case {
     int (*entry)(lzparams *);
     int hbits;

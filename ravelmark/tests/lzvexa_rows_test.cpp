@@ -1,5 +1,5 @@
-// The level-0 LzVexa rows through the built program: every file comes back
-// byte for byte under the default verification, whatever the block size.
+// The LzVexa rows through the built program: every file comes back byte for
+// byte under the default verification, whatever the block size.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,8 +10,6 @@
 using namespace coretest;
 
 namespace {
-
-const char *kRows = "lzvexa 10/lzvexa 10.1/lzvexa 20/lzvexa 20.1";
 
 std::vector<unsigned char> words(size_t n, uint32_t seed) {
   static const char *w[] = {"static ", "int ", "return ", "(void) ", "{\n", "}\n", "char *", "size_t ", "n; "};
@@ -29,27 +27,27 @@ struct benchrun {
   bool error;
 };
 
-benchrun bench(const tempdir &t, std::vector<std::string> args, const std::vector<std::string> &files) {
-  args.insert(args.end(), {"-i0", "-j0", std::string("-e") + kRows});
+benchrun bench(const tempdir &t, const char *rows, std::vector<std::string> args,
+               const std::vector<std::string> &files) {
+  args.insert(args.end(), {"-i0", "-j0", std::string("-e") + rows});
   args.insert(args.end(), files.begin(), files.end());
   result r = run(t, args);
   benchrun out{r.status, 0, r.out.find("ERROR") != std::string::npos};
   for (const std::string &l : lines(r.out)) {
     if (l == "Sorted") break;
-    if (fields(l).size() >= 7 && l.find("lzvexa 1") != std::string::npos) out.lines++;
-    if (fields(l).size() >= 7 && l.find("lzvexa 2") != std::string::npos) out.lines++;
+    if (fields(l).size() >= 7 && l.find("lzvexa ") != std::string::npos) out.lines++;
   }
   return out;
 }
 
-TEST(LzVexaRows, LevelZeroRowsVerify) {
+void rowsverify(const char *rows, size_t nrows, size_t maxsmall) {
   tempdir t;
   std::vector<std::string> files;
   auto add = [&](const std::string &name, const std::vector<unsigned char> &data) {
     t.file(name, data);
     files.push_back(name);
   };
-  for (size_t n = 1; n <= 64; n++) {
+  for (size_t n = 1; n <= maxsmall; n++) {
     add("r" + std::to_string(n), pattern(n, (uint32_t)n));
     add("w" + std::to_string(n), words(n, (uint32_t)n));
   }
@@ -66,17 +64,21 @@ TEST(LzVexaRows, LevelZeroRowsVerify) {
   } cases[] = {{{}}, {{"-b1K"}}, {{"-b64K"}}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.opts.empty() ? "default block" : c.opts[0]);
-    benchrun r = bench(t, c.opts, files);
+    benchrun r = bench(t, rows, c.opts, files);
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.error);
-    EXPECT_EQ(r.lines, 4 * files.size());
+    EXPECT_EQ(r.lines, nrows * files.size());
   }
   // One byte past a 64 KiB block: the last block holds a single byte.
   add("edge", words(65537, 9));
-  benchrun r = bench(t, {"-b64K"}, {"edge"});
+  benchrun r = bench(t, rows, {"-b64K"}, {"edge"});
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(r.error);
-  EXPECT_EQ(r.lines, 4u);
+  EXPECT_EQ(r.lines, nrows);
 }
+
+TEST(LzVexaRows, LevelZeroRowsVerify) { rowsverify("lzvexa 10/lzvexa 10.1/lzvexa 20/lzvexa 20.1", 4, 64); }
+
+TEST(LzVexaRows, LevelZeroLzhRowsVerify) { rowsverify("lzvexa 30/lzvexa 30.1", 2, 100); }
 
 }  // namespace
