@@ -5,26 +5,25 @@
 #include "mh.h"
 
 unsigned cntcalc(const unsigned char* in, uint32_t n, uint32_t* counts) {
-  // Two sub-histograms per byte lane, so runs of one value do not serialise on a counter.
-  uint32_t sub[8][256];
+  // One sub-histogram per byte lane, so runs of one value do not serialise on a
+  // counter (four measure faster than eight: less to clear and add per block).
+  uint32_t sub[4][256];
   std::memset(sub, 0, sizeof sub);
   uint32_t i = 0;
   for (; n - i >= 16; i += 16) {
     for (unsigned w = 0; w < 4; w++) {
       uint32_t v = mhld32(in + i + 4 * w);
-      unsigned h = w & 1;
-      sub[h][v & 0xff]++;
-      sub[h + 2][(v >> 8) & 0xff]++;
-      sub[h + 4][(v >> 16) & 0xff]++;
-      sub[h + 6][v >> 24]++;
+      sub[0][v & 0xff]++;
+      sub[1][(v >> 8) & 0xff]++;
+      sub[2][(v >> 16) & 0xff]++;
+      sub[3][v >> 24]++;
     }
   }
   for (; i < n; i++) sub[0][in[i]]++;
-  for (unsigned s = 0; s < 256; s++) {
-    uint32_t c = 0;
-    for (unsigned h = 0; h < 8; h++) c += sub[h][s];
-    counts[s] = c;
-  }
+  // Row by row, so the sum runs over whole vectors.
+  for (unsigned s = 0; s < 256; s++) counts[s] = sub[0][s];
+  for (unsigned h = 1; h < 4; h++)
+    for (unsigned s = 0; s < 256; s++) counts[s] += sub[h][s];
   unsigned top = 255;
   while (top > 0 && counts[top] == 0) top--;
   return top + 1;
@@ -127,14 +126,21 @@ unsigned mhenclen(const uint32_t* counts, unsigned n, unsigned maxlen, uint16_t*
 unsigned mhenctab(const uint32_t* counts, unsigned n, unsigned maxlen, hfcode* codes) {
   uint16_t lens[256];
   unsigned r = mhenclen(counts, n, maxlen, lens);
+  // Only symbols below n (or the two of the one-symbol table) have lengths;
+  // absent ones are skipped rather than counted, which would chain every
+  // increment through one counter.
+  n = n > 256 ? 256 : n < 2 ? 2 : n;
   unsigned nlen[17] = {};
-  for (unsigned s = 0; s < 256; s++) nlen[lens[s]]++;
+  for (unsigned s = 0; s < n; s++)
+    if (lens[s]) nlen[lens[s]]++;
   unsigned next[17];
   next[1] = 0;
   for (unsigned l = 2; l <= 16; l++) next[l] = (next[l - 1] + nlen[l - 1]) << 1;
-  for (unsigned s = 0; s < 256; s++) {
+  std::memset(codes, 0, 256 * sizeof *codes);
+  for (unsigned s = 0; s < n; s++) {
+    if (!lens[s]) continue;
     codes[s].len = lens[s];
-    codes[s].code = lens[s] ? (uint16_t)next[lens[s]]++ : 0;
+    codes[s].code = (uint16_t)next[lens[s]]++;
   }
   return r;
 }
@@ -177,6 +183,42 @@ inline void putgamma(hfw* w, uint32_t v) {
 }
 
 inline void putsym(hfw* w, const hfcode* codes, unsigned char c) { put(w, codes[c].code, codes[c].len); }
+
+// The groups of 16 bytes of a block of m bytes (Rev: read from the block's end),
+// one store per stream and group. The streams are independent, so each is coded
+// in a pass of its own with its state in registers; the block is in cache from
+// the histogram. A stream's four codes of a group are joined first, so the
+// accumulator (pending bits at its bottom, aligned to the top only to be stored)
+// takes one shift per group.
+template <bool Rev>
+void putgroups(hfenc* e, const hfcode* codes, const unsigned char* blk, uint32_t m) {
+  const uint32_t groups = m / 16;
+  for (unsigned s = 0; s < 4; s++) {
+    hfw* w = &e->w[s];
+    unsigned nb = w->nb;
+    uint64_t acc = nb ? w->acc >> (64 - nb) : 0;
+    unsigned char* pos = w->pos;
+    for (uint32_t gi = 0; gi < groups; gi++) {
+      hfcode c[4];
+      for (unsigned i = 0; i < 4; i++) {
+        size_t j = 16 * (size_t)gi + s + 4 * i;  // byte s + 4i of the group
+        c[i] = codes[Rev ? blk[m - 1 - j] : blk[j]];
+      }
+      uint64_t hi = (uint64_t)c[0].code << c[1].len | c[1].code;
+      uint64_t lo = (uint64_t)c[2].code << c[3].len | c[3].code;
+      unsigned lolen = c[2].len + c[3].len;
+      unsigned len = c[0].len + c[1].len + lolen;  // 4 to 48 bits
+      acc = acc << len | (hi << lolen | lo);
+      nb += len;
+      mhst64(pos - 8, acc << (64 - nb));
+      pos -= nb >> 3;
+      nb &= 7;
+    }
+    w->acc = nb ? acc << (64 - nb) : 0;
+    w->nb = nb;
+    w->pos = pos;
+  }
+}
 
 // Moves stream k's body into a heap area with at least need + 8 free bytes below it.
 bool regrow(hfenc* e, unsigned k, uint64_t need) {
@@ -242,7 +284,6 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
   hfcode codes[256];
   const unsigned char* p = in;
   uint32_t left = inlen;
-  unsigned char grp[16];
   while (left > 0) {
     uint32_t m = (bsize == 0 || bsize > left) ? left : bsize;
     uint64_t groups = m / 16, tail = m % 16;
@@ -289,22 +330,10 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
         }
         store(w0);
       }
-      for (uint64_t gi = 0; gi < groups; gi++) {
-        const unsigned char* g = p + 16 * gi;
-        if (rev) {
-          for (unsigned j = 0; j < 16; j++) grp[j] = blk[m - 1 - (16 * gi + j)];
-          g = grp;
-        }
-        __builtin_prefetch(p + 16 * gi + 256);
-        for (unsigned s = 0; s < 4; s++) {
-          hfw* w = &e.w[s];
-          putsym(w, codes, g[s]);
-          putsym(w, codes, g[s + 4]);
-          putsym(w, codes, g[s + 8]);
-          putsym(w, codes, g[s + 12]);
-          store(w);
-        }
-      }
+      if (rev)
+        putgroups<true>(&e, codes, blk, m);
+      else
+        putgroups<false>(&e, codes, blk, m);
       for (uint64_t t = 0; t < tail; t++) {
         putsym(w0, codes, rev ? blk[m - 1 - (16 * groups + t)] : p[16 * groups + t]);
         store(w0);
