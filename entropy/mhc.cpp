@@ -187,34 +187,37 @@ inline void putsym(hfw* w, const hfcode* codes, unsigned char c) { put(w, codes[
 // The groups of 16 bytes of a block of m bytes (Rev: read from the block's end),
 // one store per stream and group. The streams are independent, so each is coded
 // in a pass of its own with its state in registers; the block is in cache from
-// the histogram. A stream's four codes of a group are joined first, so the
-// accumulator (pending bits at its bottom, aligned to the top only to be stored)
-// takes one shift per group.
+// the histogram. Each code comes from a 64-bit entry that holds it at the top
+// and its length in the low 6 bits: the four codes of a group join with shifts
+// by running sums of whole entries (a shift uses only the low 6 bits of its
+// count), and the lengths' bits are cleared once.
 template <bool Rev>
 void putgroups(hfenc* e, const hfcode* codes, const unsigned char* blk, uint32_t m) {
+  uint64_t top[256];
+  for (unsigned c = 0; c < 256; c++)
+    top[c] = codes[c].len ? (uint64_t)codes[c].code << (64 - codes[c].len) | codes[c].len : 0;
   const uint32_t groups = m / 16;
   for (unsigned s = 0; s < 4; s++) {
     hfw* w = &e->w[s];
+    uint64_t acc = w->acc;
     unsigned nb = w->nb;
-    uint64_t acc = nb ? w->acc >> (64 - nb) : 0;
     unsigned char* pos = w->pos;
     for (uint32_t gi = 0; gi < groups; gi++) {
-      hfcode c[4];
+      uint64_t t[4];
       for (unsigned i = 0; i < 4; i++) {
         size_t j = 16 * (size_t)gi + s + 4 * i;  // byte s + 4i of the group
-        c[i] = codes[Rev ? blk[m - 1 - j] : blk[j]];
+        t[i] = top[Rev ? blk[m - 1 - j] : blk[j]];
       }
-      uint64_t hi = (uint64_t)c[0].code << c[1].len | c[1].code;
-      uint64_t lo = (uint64_t)c[2].code << c[3].len | c[3].code;
-      unsigned lolen = c[2].len + c[3].len;
-      unsigned len = c[0].len + c[1].len + lolen;  // 4 to 48 bits
-      acc = acc << len | (hi << lolen | lo);
-      nb += len;
-      mhst64(pos - 8, acc << (64 - nb));
+      uint64_t l1 = t[0], l2 = l1 + t[1], l3 = l2 + t[2], l4 = l3 + t[3];
+      uint64_t v = t[0] | t[1] >> (l1 & 63) | t[2] >> (l2 & 63) | t[3] >> (l3 & 63);
+      acc |= (v & ~(uint64_t)63) >> nb;
+      nb += (unsigned)(l4 & 63);  // at most 7 + 48 bits
+      mhst64(pos - 8, acc);
       pos -= nb >> 3;
+      acc <<= nb & ~7u;
       nb &= 7;
     }
-    w->acc = nb ? acc << (64 - nb) : 0;
+    w->acc = acc;
     w->nb = nb;
     w->pos = pos;
   }
