@@ -43,23 +43,28 @@ static void sortbycount(const uint32_t* counts, uint16_t* sym, unsigned k) {
     }
     return;
   }
+  // Radix sort of keys count << 8 | symbol, 6 bits of the count per pass and
+  // only as many buckets as the largest count needs: least significant digit
+  // first, each pass stable, so the whole sort is.
+  uint64_t key[256], tmp[256];
   uint32_t maxc = 0;
-  for (unsigned a = 0; a < k; a++)
-    if (counts[sym[a]] > maxc) maxc = counts[sym[a]];
-  uint16_t tmp[256];
-  uint16_t* src = sym;
-  uint16_t* dst = tmp;
-  // Least significant byte first; each pass is stable, so the whole sort is.
-  for (unsigned shift = 0; shift < 32 && (shift == 0 || (maxc >> shift) != 0); shift += 8) {
-    unsigned pos[257] = {};
-    for (unsigned a = 0; a < k; a++) pos[((counts[src[a]] >> shift) & 0xff) + 1]++;
-    for (unsigned d = 1; d <= 256; d++) pos[d] += pos[d - 1];
-    for (unsigned a = 0; a < k; a++) dst[pos[(counts[src[a]] >> shift) & 0xff]++] = src[a];
-    uint16_t* t = src;
+  for (unsigned a = 0; a < k; a++) {
+    key[a] = (uint64_t)counts[sym[a]] << 8 | sym[a];
+    maxc = counts[sym[a]] > maxc ? counts[sym[a]] : maxc;
+  }
+  uint64_t* src = key;
+  uint64_t* dst = tmp;
+  for (unsigned shift = 8; shift == 8 || (shift < 40 && (maxc >> (shift - 8)) != 0); shift += 6) {
+    unsigned nb = (maxc >> (shift - 8)) + 1 < 64 ? (maxc >> (shift - 8)) + 1 : 64;
+    unsigned pos[65] = {};
+    for (unsigned a = 0; a < k; a++) pos[((src[a] >> shift) & 63) + 1]++;
+    for (unsigned d = 1; d < nb; d++) pos[d] += pos[d - 1];
+    for (unsigned a = 0; a < k; a++) dst[pos[(src[a] >> shift) & 63]++] = src[a];
+    uint64_t* t = src;
     src = dst;
     dst = t;
   }
-  if (src != sym) std::memcpy(sym, src, k * sizeof *sym);
+  for (unsigned a = 0; a < k; a++) sym[a] = (uint16_t)(src[a] & 0xff);
 }
 
 unsigned mhenclen(const uint32_t* counts, unsigned n, unsigned maxlen, uint16_t* lens) {
@@ -77,19 +82,27 @@ unsigned mhenclen(const uint32_t* counts, unsigned n, unsigned maxlen, uint16_t*
   }
   sortbycount(counts, sym, k);
 
-  // Two-queue Huffman tree: internal nodes 0..k-2 in creation order; a leaf wins ties.
+  // Two-queue Huffman tree: internal nodes 0..k-2 in creation order; a leaf wins
+  // ties. The picks are data-driven, so they are made without branches: an empty
+  // queue shows an infinite weight, and parent[head] is written at every pick, the
+  // last write before the node is taken being the one that counts.
+  const uint64_t none = ~(uint64_t)0;
+  uint64_t leafw[257];
+  for (unsigned a = 0; a < k; a++) leafw[a] = counts[sym[a]];
+  leafw[k] = none;
   uint64_t weight[256];
   uint16_t parent[256];
   unsigned leaf = 0, head = 0;
   for (unsigned node = 0; node + 1 < k; node++) {
     uint64_t w = 0;
     for (unsigned t = 0; t < 2; t++) {
-      if (leaf < k && (head == node || counts[sym[leaf]] <= weight[head])) {
-        w += counts[sym[leaf++]];
-      } else {
-        parent[head] = (uint16_t)node;
-        w += weight[head++];
-      }
+      uint64_t lw = leafw[leaf];
+      uint64_t nw = head < node ? weight[head] : none;
+      bool take = lw <= nw;
+      parent[head] = (uint16_t)node;
+      w += take ? lw : nw;
+      leaf += take;
+      head += !take;
     }
     weight[node] = w;
   }
