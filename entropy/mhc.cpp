@@ -205,9 +205,9 @@ inline void putsym(hfw* w, const hfcode* codes, unsigned char c) { put(w, codes[
 // by running sums of whole entries (a shift uses only the low 6 bits of its
 // count), and the lengths' bits are cleared once.
 template <bool Rev>
-void putgroups(hfenc* e, const hfcode* codes, const unsigned char* blk, uint32_t m) {
-  uint64_t top[256];
-  for (unsigned c = 0; c < 256; c++)
+void putgroups(hfenc* e, const hfcode* codes, unsigned n, const unsigned char* blk, uint32_t m) {
+  uint64_t top[256];  // the block's bytes are below n
+  for (unsigned c = 0; c < n; c++)
     top[c] = codes[c].len ? (uint64_t)codes[c].code << (64 - codes[c].len) | codes[c].len : 0;
   const uint32_t groups = m / 16;
   for (unsigned s = 0; s < 4; s++) {
@@ -347,9 +347,9 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
         store(w0);
       }
       if (rev)
-        putgroups<true>(&e, codes, blk, m);
+        putgroups<true>(&e, codes, n, blk, m);
       else
-        putgroups<false>(&e, codes, blk, m);
+        putgroups<false>(&e, codes, n, blk, m);
       for (uint64_t t = 0; t < tail; t++) {
         putsym(w0, codes, rev ? blk[m - 1 - (16 * groups + t)] : p[16 * groups + t]);
         store(w0);
