@@ -221,10 +221,10 @@ void putgroups(hfenc* e, const hfcode* codes, unsigned n, const unsigned char* b
         size_t j = 16 * (size_t)gi + s + 4 * i;  // byte s + 4i of the group
         t[i] = top[Rev ? blk[m - 1 - j] : blk[j]];
       }
-      uint64_t l1 = t[0], l2 = l1 + t[1], l3 = l2 + t[2], l4 = l3 + t[3];
-      uint64_t v = t[0] | t[1] >> (l1 & 63) | t[2] >> (l2 & 63) | t[3] >> (l3 & 63);
-      acc |= (v & ~(uint64_t)63) >> nb;
-      nb += (unsigned)(l4 & 63);  // at most 7 + 48 bits
+      // Running sums from the pending count: each code lands right below the bits before it.
+      uint64_t s1 = nb + t[0], s2 = s1 + t[1], s3 = s2 + t[2], s4 = s3 + t[3];
+      acc |= (t[0] >> nb | t[1] >> (s1 & 63) | t[2] >> (s2 & 63) | t[3] >> (s3 & 63)) & ~(uint64_t)63;
+      nb = (unsigned)(s4 & 63);  // at most 7 + 48 bits
       mhst64(pos - 8, acc);
       pos -= nb >> 3;
       acc <<= nb & ~7u;
