@@ -152,6 +152,23 @@ static inline void acdrenorm(acdec* d) {
   }
 }
 
+// The renormalisation of the multi-symbol decoders, whose loops stop when it
+// returns false (the stream ran out twice): the test sits on the rare path only.
+static inline bool acdrefill(acdec* d) {
+  if (d->range <= 0xFFFFFFFFu) {
+    uint32_t w = 0;
+    if (__builtin_expect(d->in != d->end, 1)) {
+      w = acld32(d->in);
+      d->in += 4;
+    } else if (d->past++) {
+      return false;
+    }
+    d->x = (d->x << 32) | w;
+    d->range <<= 32;
+  }
+  return true;
+}
+
 // A branch here lets a predictable bit run ahead into the next context's load.
 static inline unsigned acdbit(acdec* d, uint16_t* p) {
   acdrenorm(d);

@@ -63,7 +63,7 @@ int vexaacadec(const unsigned char* in, int inlen, unsigned char* out, int outle
   acdec d;
   acdinit(&d, in, (uint32_t)inlen);
   for (int i = 0; i < outlen; i++) {
-    acdrenorm(&d);
+    if (!acdrefill(&d)) break;
     uint64_t r = d.range / m.total;
     uint64_t v = d.x / r;
     // Bounded searches: a damaged stream may give v beyond the total.
@@ -78,7 +78,6 @@ int vexaacadec(const unsigned char* in, int inlen, unsigned char* out, int outle
     d.range = r * m.cnt[s];
     out[i] = (unsigned char)s;
     acbupdate(&m, s);
-    if (acdbad(&d)) break;
   }
   return readbytes(&d, in);
 }
@@ -101,7 +100,7 @@ int vexaacdec(const unsigned char* in, int inlen, unsigned char* out, int outlen
   acdec d;
   acdinit(&d, in, (uint32_t)inlen);
   for (int i = 0; i < outlen; i++) {
-    acdrenorm(&d);
+    if (!acdrefill(&d)) break;
     uint64_t r = d.range >> 14;
     uint64_t v = d.x / r;
     unsigned s = lut[v >> 4 < 1023 ? v >> 4 : 1023];
@@ -110,7 +109,6 @@ int vexaacdec(const unsigned char* in, int inlen, unsigned char* out, int outlen
     d.range = r * m.cf[s + 1] - r * m.cf[s];
     out[i] = (unsigned char)s;
     if (acaupdate(&m, s)) buildlut();
-    if (acdbad(&d)) break;
   }
   return readbytes(&d, in);
 }
