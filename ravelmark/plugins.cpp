@@ -328,12 +328,13 @@ int coddecomp(unsigned char *in, int inlen, unsigned char *out, int outlen, int 
     case 130: return ransdecompressx(in, outlen, out);
     case 131: return rans64decompress(in, inlen, outlen, out);
 
-    case 111: return vexaacdec(in, out, outlen);
-    case 112: return vexaacadec(in, out, outlen);
-    case 113: return vexaacbdec(in, out, outlen);
-    case 114: return vexaacldec(in, out, outlen);
+    // The range decoders get the stored size and fail (0) on a stream that runs out.
+    case 111: return vexaacdec(in, inlen, out, outlen) < 0 ? 0 : outlen;
+    case 112: return vexaacadec(in, inlen, out, outlen) < 0 ? 0 : outlen;
+    case 113: return vexaacbdec(in, inlen, out, outlen) < 0 ? 0 : outlen;
+    case 114: return vexaacldec(in, inlen, out, outlen) < 0 ? 0 : outlen;
     case 115: return vexaacddec(in, out, outlen);
-    case 116: return vexaacgdec(in, out, outlen);
+    case 116: return vexaacgdec(in, inlen, out, outlen) < 0 ? 0 : outlen;
     case 117: vexaacvdec(in, out, outlen); return 0;
     case 118: return vexaacxdec(in, out, outlen);
 
