@@ -1,0 +1,255 @@
+#include "lzrd.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "lzr.h"
+
+#define LZR_INLINE inline __attribute__((always_inline))
+
+namespace {
+
+LZR_INLINE uint32_t ld32(const unsigned char *p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+LZR_INLINE void copy8(unsigned char *d, const unsigned char *s) {
+  uint64_t v;
+  std::memcpy(&v, s, 8);
+  std::memcpy(d, &v, 8);
+}
+
+// The coder's registers. Words are read upwards from ip and the bit area
+// downwards from bp; neither may pass the other, so a damaged block cannot make
+// them read outside it. A read that would sets bad and yields zeros.
+struct rcdec {
+  uint64_t rng, code;
+  const unsigned char *ip, *bp;
+  uint64_t bb;  // bit-area bits loaded, from the top
+  unsigned bn;
+  unsigned bad;
+};
+
+LZR_INLINE void norm(rcdec &d) {
+  if (d.rng < (1ull << 32)) {
+    uint32_t w = 0;
+    if (d.bp - d.ip >= 4) {
+      w = ld32(d.ip);
+      d.ip += 4;
+    } else {
+      d.bad = 1;
+    }
+    d.rng <<= 32;
+    d.code = (d.code << 32) | w;
+  }
+}
+
+LZR_INLINE unsigned bit(rcdec &d, uint16_t *p) {
+  norm(d);
+  const unsigned pr = *p;
+  const uint64_t bound = (d.rng >> LZR_PBITS) * pr;
+  if (d.code < bound) {
+    d.rng = bound;
+    *p = (uint16_t)(pr + ((LZR_PONE - pr) >> LZR_PSHIFT));
+    return 0;
+  }
+  d.code -= bound;
+  d.rng -= bound;
+  *p = (uint16_t)(pr - (pr >> LZR_PSHIFT));
+  return 1;
+}
+
+// k bits through a tree of 2^k leaves.
+LZR_INLINE unsigned tree(rcdec &d, uint16_t *t, unsigned k) {
+  unsigned node = 1;
+  for (unsigned i = 0; i < k; i++) node = 2 * node + bit(d, &t[node]);
+  return node - (1u << k);
+}
+
+// k (1 to 26) bits of the bit area, loaded a byte at a time so that no byte
+// beyond the bits needed is touched.
+unsigned raw(rcdec &d, unsigned k) {
+  while (d.bn < k) {
+    if (d.bp <= d.ip) {
+      d.bad = 1;
+      return 0;
+    }
+    d.bp--;
+    d.bb |= (uint64_t)*d.bp << (56 - d.bn);
+    d.bn += 8;
+  }
+  const unsigned v = (unsigned)(d.bb >> (64 - k));
+  d.bb <<= k;
+  d.bn -= k;
+  return v;
+}
+
+// Length with row r; 0 when the zero count runs past its models.
+LZR_INLINE uint64_t length(rcdec &d, lzrmodels *m, unsigned r, unsigned pb) {
+  if (bit(d, &m->len2[r][pb])) return 2;
+  unsigned s = 0;
+  while (!bit(d, &m->lenun[r][s]))
+    if (++s == 32) return 0;
+  uint64_t v = 1;
+  for (int i = (int)s; i >= 0; i--) v = 2 * v + bit(d, &m->lenbits[s][i]);
+  return v + 1;
+}
+
+// Copy of len bytes from dist back in 8-byte moves, writing up to 15 bytes past
+// them; the caller has checked that len + 15 bytes fit. Distances below 8 first copy 7 single bytes and then step
+// the source to the smallest multiple of the distance that is at least 8.
+LZR_INLINE void matchwide(unsigned char *op, uint64_t dist, uint64_t len) {
+  static const unsigned char step[8] = {0, 0, 1, 1, 3, 2, 1, 0};
+  unsigned char *const end = op + len;
+  const unsigned char *src = op - dist;
+  if (dist < 8) {
+    for (int i = 0; i < 7; i++) op[i] = src[i];
+    op += 7;
+    src += step[dist];
+  }
+  while (op < end) {
+    copy8(op, src);
+    copy8(op + 8, src + 8);
+    op += 16;
+    src += 16;
+  }
+}
+
+}  // namespace
+
+int lzrdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t outlen) {
+  if (outlen == 0) return 0;
+  if (inlen < 12) return -1;
+  const uint32_t a = ld32(in);
+  if (a < 8 || a > inlen - 4) return -1;
+  rcdec d;
+  d.code = ((uint64_t)ld32(in + 4) << 32) | ld32(in + 8);
+  d.ip = in + 12;
+  d.bp = in + a + 4;
+  d.bb = 0;
+  d.bn = 0;
+  d.bad = 0;
+  d.rng = LZR_TOP;
+  const uint64_t b0 = d.code / LZR_TOP;
+  if (b0 > 255) return -1;
+  d.code -= b0 * LZR_TOP;
+  out[0] = (unsigned char)b0;
+  uint64_t q = 1;
+
+  // Signed: a block of up to 16 bytes has no items.
+  const int64_t qend = (int64_t)outlen - LZR_TAIL;
+  if ((int64_t)q < qend) {
+    std::unique_ptr<lzrmodels> mp(new (std::nothrow) lzrmodels);
+    if (!mp) return -1;
+    lzrmodels *const m = mp.get();
+    lzrmodelsini(m);
+    unsigned st = 0;
+    uint64_t r0 = 1, r1 = 1, r2 = 1, r3 = 1;
+    do {
+      const unsigned mb = out[q - r0];
+      uint64_t len;
+      if (!bit(d, &m->ismatch[st][mb])) {
+        uint16_t *const lp = m->lit[out[q - 1]];
+        unsigned node = 1;
+        if (st < 5) {
+          do node = 2 * node + bit(d, &lp[node]);
+          while (node < 256);
+        } else {
+          uint16_t *const ml = m->mlit[mb];
+          unsigned mm = mb;
+          do {
+            const unsigned b = (mm >> 7) & 1;
+            mm <<= 1;
+            const unsigned x = bit(d, &ml[b * 256 + node]);
+            node = 2 * node + x;
+            if (x != b) {
+              while (node < 256) node = 2 * node + bit(d, &lp[node]);
+              break;
+            }
+          } while (node < 256);
+        }
+        out[q++] = (unsigned char)node;
+        st = lzrlitstate(st);
+        if (d.bad) return -1;
+        continue;
+      }
+      const unsigned pb = (unsigned)q & 3;
+      if (!bit(d, &m->isrep[st])) {
+        len = length(d, m, st, pb);
+        if (len == 0) return -1;
+        const unsigned slot = tree(d, m->slot[lzrlenctx(len)], 8);
+        uint64_t off;
+        if (slot < 16) {
+          off = slot;
+        } else {
+          const unsigned n = slot / 8 - 1;
+          uint64_t x;
+          if (n <= 4) {
+            x = tree(d, m->low[slot], n);
+          } else {
+            x = (uint64_t)tree(d, m->low[slot], 4) << (n - 4);
+            x |= raw(d, n - 4);
+          }
+          off = ((uint64_t)(8 + (slot & 7)) << n) + x;
+        }
+        if (off == 0 || off > q) return -1;
+        r3 = r2;
+        r2 = r1;
+        r1 = r0;
+        r0 = off;
+        st = lzrmatchstate(st);
+      } else if (!bit(d, &m->isrep0[st])) {
+        if (bit(d, &m->rep0long[st][pb])) {
+          out[q] = out[q - r0];
+          q++;
+          st = lzrshortstate(st);
+          if (d.bad) return -1;
+          continue;
+        }
+        len = length(d, m, st > 6 ? 12 : 9, pb);
+        st = lzrrepstate(st);
+      } else {
+        uint64_t t;
+        if (!bit(d, &m->isrep1)) {
+          t = r1;
+        } else {
+          if (!bit(d, &m->isrep2)) {
+            t = r2;
+          } else {
+            t = r3;
+            r3 = r2;
+          }
+          r2 = r1;
+        }
+        r1 = r0;
+        r0 = t;
+        len = length(d, m, st > 6 ? 12 : 9, pb);
+        st = lzrrepstate(st);
+      }
+      if (d.bad) return -1;
+      const uint64_t left = outlen - q;
+      if (len == 0 || len > left) return -1;
+      if (len + 15 <= left) {
+        matchwide(out + q, r0, len);
+      } else {
+        unsigned char *op = out + q;
+        const unsigned char *src = op - r0;
+        for (uint64_t i = 0; i < len; i++) op[i] = src[i];
+      }
+      q += len;
+    } while ((int64_t)q < qend);
+  }
+
+  while (q < outlen) {
+    d.rng >>= 8;
+    const uint64_t b = d.code / d.rng;
+    if (b > 255) return -1;
+    d.code -= b * d.rng;
+    out[q++] = (unsigned char)b;
+    norm(d);
+  }
+  return d.bad ? -1 : (int)inlen;
+}
