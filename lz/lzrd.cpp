@@ -62,6 +62,21 @@ LZR_INLINE unsigned bit(rcdec &d, uint16_t *p) {
   return 1;
 }
 
+// The same without a branch on the bit, for the literal trees, whose bits are
+// the least predictable.
+LZR_INLINE unsigned bitnb(rcdec &d, uint16_t *p) {
+  norm(d);
+  const unsigned pr = *p;
+  const uint64_t bound = (d.rng >> LZR_PBITS) * pr;
+  const unsigned b = d.code >= bound;
+  const uint64_t mask = 0 - (uint64_t)b;
+  d.code -= bound & mask;
+  d.rng = (bound & ~mask) | ((d.rng - bound) & mask);
+  const unsigned m = (unsigned)mask;
+  *p = (uint16_t)(pr - ((pr >> LZR_PSHIFT) & m) + (((LZR_PONE - pr) >> LZR_PSHIFT) & ~m));
+  return b;
+}
+
 // k bits through a tree of 2^k leaves.
 LZR_INLINE unsigned tree(rcdec &d, uint16_t *t, unsigned k) {
   unsigned node = 1;
@@ -155,7 +170,7 @@ int lzrdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
         uint16_t *const lp = m->lit[out[q - 1]];
         unsigned node = 1;
         if (st < 5) {
-          do node = 2 * node + bit(d, &lp[node]);
+          do node = 2 * node + bitnb(d, &lp[node]);
           while (node < 256);
         } else {
           uint16_t *const ml = m->mlit[mb];
@@ -163,10 +178,10 @@ int lzrdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
           do {
             const unsigned b = (mm >> 7) & 1;
             mm <<= 1;
-            const unsigned x = bit(d, &ml[b * 256 + node]);
+            const unsigned x = bitnb(d, &ml[b * 256 + node]);
             node = 2 * node + x;
             if (x != b) {
-              while (node < 256) node = 2 * node + bit(d, &lp[node]);
+              while (node < 256) node = 2 * node + bitnb(d, &lp[node]);
               break;
             }
           } while (node < 256);
