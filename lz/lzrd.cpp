@@ -114,8 +114,9 @@ LZR_INLINE uint64_t length(rcdec &d, lzrmodels *m, unsigned r, unsigned pb) {
 }
 
 // Copy of len bytes from dist back in 8-byte moves, writing up to 15 bytes past
-// them; the caller has checked that len + 15 bytes fit. Distances below 8 first copy 7 single bytes and then step
-// the source to the smallest multiple of the distance that is at least 8.
+// them; the caller has checked that len + 15 bytes fit. Distances below 8 first
+// copy 7 single bytes and then step the source to the smallest multiple of the
+// distance that is at least 8.
 LZR_INLINE void matchwide(unsigned char *op, uint64_t dist, uint64_t len) {
   static const unsigned char step[8] = {0, 0, 1, 1, 3, 2, 1, 0};
   unsigned char *const end = op + len;

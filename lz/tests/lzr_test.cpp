@@ -355,6 +355,19 @@ TEST(LzrRoundTrip, GreedyParses) {
   }
 }
 
+// Runs of one byte around the block sizes where the tail and the first items meet.
+TEST(LzrRoundTrip, RunsOfOneByte) {
+  for (size_t n = 1; n <= 600; n++) {
+    const bytes in(n, (unsigned char)(n * 31));
+    for (bool intotail : {false, true}) {
+      bytes b = greedy(in, intotail);
+      bytes out;
+      ASSERT_EQ(decode(b, n, &out), (int)b.size()) << n << " " << intotail;
+      ASSERT_EQ(out, in) << n << " " << intotail;
+    }
+  }
+}
+
 TEST(LzrRoundTrip, BlockCoderChecksItsItems) {
   const bytes in = pseudotext(40, 1);
   bytes out(256);
