@@ -77,6 +77,27 @@ LZR_INLINE unsigned bitnb(rcdec &d, uint16_t *p) {
   return b;
 }
 
+// The rest of a literal from node on, through the 8-bit tree t. Both children's
+// probabilities are loaded before the bit is known, which takes the load off
+// the chain from one bit to the next.
+LZR_INLINE unsigned littree(rcdec &d, uint16_t *t, unsigned node) {
+  unsigned pr = t[node];
+  while (node < 128) {
+    const unsigned c0 = t[2 * node], c1 = t[2 * node + 1];
+    norm(d);
+    const uint64_t bound = (d.rng >> LZR_PBITS) * pr;
+    const unsigned b = d.code >= bound;
+    const uint64_t mask = 0 - (uint64_t)b;
+    d.code -= bound & mask;
+    d.rng = (bound & ~mask) | ((d.rng - bound) & mask);
+    const unsigned m = (unsigned)mask;
+    t[node] = (uint16_t)(pr - ((pr >> LZR_PSHIFT) & m) + (((LZR_PONE - pr) >> LZR_PSHIFT) & ~m));
+    node = 2 * node + b;
+    pr = b ? c1 : c0;
+  }
+  return 2 * node + bitnb(d, &t[node]);
+}
+
 // k bits through a tree of 2^k leaves.
 LZR_INLINE unsigned tree(rcdec &d, uint16_t *t, unsigned k) {
   unsigned node = 1;
@@ -171,8 +192,7 @@ int lzrdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
         uint16_t *const lp = m->lit[out[q - 1]];
         unsigned node = 1;
         if (st < 5) {
-          do node = 2 * node + bitnb(d, &lp[node]);
-          while (node < 256);
+          node = littree(d, lp, 1);
         } else {
           uint16_t *const ml = m->mlit[mb];
           unsigned mm = mb;
@@ -182,7 +202,7 @@ int lzrdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
             const unsigned x = bitnb(d, &ml[b * 256 + node]);
             node = 2 * node + x;
             if (x != b) {
-              while (node < 256) node = 2 * node + bitnb(d, &lp[node]);
+              if (node < 256) node = littree(d, lp, node);
               break;
             }
           } while (node < 256);
