@@ -101,7 +101,7 @@ LZR_INLINE unsigned littree(rcdec &d, uint16_t *t, unsigned node) {
 // k bits through a tree of 2^k leaves.
 LZR_INLINE unsigned tree(rcdec &d, uint16_t *t, unsigned k) {
   unsigned node = 1;
-  for (unsigned i = 0; i < k; i++) node = 2 * node + bit(d, &t[node]);
+  for (unsigned i = 0; i < k; i++) node = 2 * node + bitnb(d, &t[node]);
   return node - (1u << k);
 }
 
@@ -130,7 +130,7 @@ LZR_INLINE uint64_t length(rcdec &d, lzrmodels *m, unsigned r, unsigned pb) {
   while (!bit(d, &m->lenun[r][s]))
     if (++s == 32) return 0;
   uint64_t v = 1;
-  for (int i = (int)s; i >= 0; i--) v = 2 * v + bit(d, &m->lenbits[s][i]);
+  for (int i = (int)s; i >= 0; i--) v = 2 * v + bitnb(d, &m->lenbits[s][i]);
   return v + 1;
 }
 

@@ -10,6 +10,7 @@
 
 #include "lzrc.h"
 #include "lzrd.h"
+#include "lzr_walk.h"
 
 namespace {
 
@@ -137,6 +138,13 @@ void handbuilt(const char *name, unsigned char b0, const std::vector<step> &step
   bytes dec;
   EXPECT_EQ(decode(out, in.size(), &dec), r) << name;
   EXPECT_EQ(dec, in) << name;
+  const lzrwalk w = lzrwalkblock(out.data(), (uint32_t)out.size(), (uint32_t)in.size());
+  EXPECT_EQ(w.out, in) << name;
+  ASSERT_EQ(w.items.size(), it.size()) << name;
+  for (size_t k = 0; k < it.size(); k++) {
+    EXPECT_EQ(w.items[k].offset, it[k].offset) << name << " item " << k;
+    EXPECT_EQ(w.items[k].len, it[k].len) << name << " item " << k;
+  }
   // The same items through the block coder give the same block.
   bytes again(roomfor(in.size()));
   int r2 = lzrcblock(in.data(), (uint32_t)in.size(), it.data(), it.size(), again.data(), again.size());
@@ -249,7 +257,7 @@ TEST(LzrItems, FirstItemContext) {
 // A greedy parser over the encoder's own state: repeats first, then a hash
 // match, then a short repeat or a literal. Items may run into the tail when
 // intotail is set, which leads the decoder through its exact copies.
-bytes greedy(const bytes &in, bool intotail, size_t cap = 0) {
+bytes greedy(const bytes &in, bool intotail, size_t cap = 0, std::vector<lzritem> *coded = nullptr) {
   const uint32_t n = (uint32_t)in.size();
   if (!cap) cap = roomfor(n);
   bytes out(cap);
@@ -294,6 +302,7 @@ bytes greedy(const bytes &in, bool intotail, size_t cap = 0) {
       off = 0, len = 1;
     }
     lzrcitem(e.get(), in.data(), p, off, len);
+    if (coded) coded->push_back({off, len});
     p += len;
   }
   for (; p < n; p++) lzrcbyte(e.get(), in[p]);
@@ -344,13 +353,34 @@ std::vector<std::pair<std::string, bytes>> corpus() {
   return v;
 }
 
+// Raw bits of an offset: n - 4 for slot n above 4.
+unsigned rawof(int32_t off) {
+  if (off < 16) return 0;
+  const unsigned n = 28 - (unsigned)__builtin_clz((uint32_t)off);
+  return n > 4 ? n - 4 : 0;
+}
+
 TEST(LzrRoundTrip, GreedyParses) {
   for (const auto &c : corpus()) {
     for (bool intotail : {false, true}) {
-      bytes b = greedy(c.second, intotail);
+      std::vector<lzritem> coded;
+      bytes b = greedy(c.second, intotail, 0, &coded);
       bytes out;
       EXPECT_EQ(decode(b, c.second.size(), &out), (int)b.size()) << c.first << " " << intotail;
       EXPECT_EQ(out, c.second) << c.first << " " << intotail;
+      // The walker finds the items coded, and a bit area of whole words that
+      // holds their raw bits, right after the last word.
+      const lzrwalk w = lzrwalkblock(b.data(), (uint32_t)b.size(), (uint32_t)c.second.size());
+      EXPECT_EQ(w.out, c.second) << c.first;
+      uint64_t raw = 0;
+      bool same = w.items.size() == coded.size();
+      for (size_t k = 0; k < coded.size(); k++) {
+        if (coded[k].offset > 0) raw += rawof(coded[k].offset);
+        if (same) same = w.items[k].offset == coded[k].offset && w.items[k].len == coded[k].len;
+      }
+      EXPECT_TRUE(same) << c.first << " " << intotail;
+      EXPECT_EQ(w.rawbits, raw) << c.first;
+      EXPECT_EQ(b.size(), w.wordsend + 8 * ((raw + 63) / 64)) << c.first;
     }
   }
 }
