@@ -34,8 +34,11 @@ inline void lzrfill(T &a, uint16_t v) {
 
 // Every probability is 8192 after one update for a 0 bit, except is-rep1 and
 // is-rep2, which start at 8192 itself.
-inline void lzrmodelsini(lzrmodels *m) {
-  const uint16_t p0 = (uint16_t)(LZR_PONE / 2 + ((LZR_PONE - LZR_PONE / 2) >> LZR_PSHIFT));
+constexpr uint16_t LZR_P0 = (uint16_t)(LZR_PONE / 2 + ((LZR_PONE - LZR_PONE / 2) >> LZR_PSHIFT));
+
+// All models but the two literal tables, which take most of the room.
+inline void lzrmodelsinismall(lzrmodels *m) {
+  const uint16_t p0 = LZR_P0;
   lzrfill(m->ismatch, p0);
   lzrfill(m->isrep, p0);
   lzrfill(m->isrep0, p0);
@@ -46,8 +49,12 @@ inline void lzrmodelsini(lzrmodels *m) {
   lzrfill(m->lenbits, p0);
   lzrfill(m->slot, p0);
   lzrfill(m->low, p0);
-  lzrfill(m->lit, p0);
-  lzrfill(m->mlit, p0);
+}
+
+inline void lzrmodelsini(lzrmodels *m) {
+  lzrmodelsinismall(m);
+  lzrfill(m->lit, LZR_P0);
+  lzrfill(m->mlit, LZR_P0);
 }
 
 inline unsigned lzrlitstate(unsigned s) { return s < 4 ? 0 : s < 10 ? s - 3 : s - 6; }

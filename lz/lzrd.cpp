@@ -182,19 +182,31 @@ int lzrdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
     std::unique_ptr<lzrmodels> mp(new (std::nothrow) lzrmodels);
     if (!mp) return -1;
     lzrmodels *const m = mp.get();
-    lzrmodelsini(m);
+    // The literal tables of a context are set up when it is first met, which
+    // keeps small blocks from paying for all of them.
+    lzrmodelsinismall(m);
+    unsigned char litready[256] = {0}, mlitready[256] = {0};
     unsigned st = 0;
     uint64_t r0 = 1, r1 = 1, r2 = 1, r3 = 1;
     do {
       const unsigned mb = out[q - r0];
       uint64_t len;
       if (!bit(d, &m->ismatch[st][mb])) {
-        uint16_t *const lp = m->lit[out[q - 1]];
+        const unsigned ctx = out[q - 1];
+        uint16_t *const lp = m->lit[ctx];
+        if (!litready[ctx]) {
+          lzrfill(m->lit[ctx], LZR_P0);
+          litready[ctx] = 1;
+        }
         unsigned node = 1;
         if (st < 5) {
           node = littree(d, lp, 1);
         } else {
           uint16_t *const ml = m->mlit[mb];
+          if (!mlitready[mb]) {
+            lzrfill(m->mlit[mb], LZR_P0);
+            mlitready[mb] = 1;
+          }
           unsigned mm = mb;
           do {
             const unsigned b = (mm >> 7) & 1;
