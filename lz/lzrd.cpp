@@ -4,23 +4,12 @@
 #include <memory>
 #include <new>
 
+#include "lzprim.h"
 #include "lzr.h"
 
 #define LZR_INLINE inline __attribute__((always_inline))
 
 namespace {
-
-LZR_INLINE uint32_t ld32(const unsigned char *p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-LZR_INLINE void copy8(unsigned char *d, const unsigned char *s) {
-  uint64_t v;
-  std::memcpy(&v, s, 8);
-  std::memcpy(d, &v, 8);
-}
 
 // The coder's registers. Words are read upwards from ip and the bit area
 // downwards from bp; neither may pass the other, so a damaged block cannot make
@@ -37,7 +26,7 @@ LZR_INLINE void norm(rcdec &d) {
   if (d.rng < (1ull << 32)) {
     uint32_t w = 0;
     if (d.bp - d.ip >= 4) {
-      w = ld32(d.ip);
+      w = lzld32(d.ip);
       d.ip += 4;
     } else {
       d.bad = 1;
@@ -134,36 +123,15 @@ LZR_INLINE uint64_t length(rcdec &d, lzrmodels *m, unsigned r, unsigned pb) {
   return v + 1;
 }
 
-// Copy of len bytes from dist back in 8-byte moves, writing up to 15 bytes past
-// them; the caller has checked that len + 15 bytes fit. Distances below 8 first
-// copy 7 single bytes and then step the source to the smallest multiple of the
-// distance that is at least 8.
-LZR_INLINE void matchwide(unsigned char *op, uint64_t dist, uint64_t len) {
-  static const unsigned char step[8] = {0, 0, 1, 1, 3, 2, 1, 0};
-  unsigned char *const end = op + len;
-  const unsigned char *src = op - dist;
-  if (dist < 8) {
-    for (int i = 0; i < 7; i++) op[i] = src[i];
-    op += 7;
-    src += step[dist];
-  }
-  while (op < end) {
-    copy8(op, src);
-    copy8(op + 8, src + 8);
-    op += 16;
-    src += 16;
-  }
-}
-
 }  // namespace
 
 int lzrdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t outlen) {
   if (outlen == 0) return 0;
   if (inlen < 12) return -1;
-  const uint32_t a = ld32(in);
+  const uint32_t a = lzld32(in);
   if (a < 8 || a > inlen - 4) return -1;
   rcdec d;
-  d.code = ((uint64_t)ld32(in + 4) << 32) | ld32(in + 8);
+  d.code = ((uint64_t)lzld32(in + 4) << 32) | lzld32(in + 8);
   d.ip = in + 12;
   d.bp = in + a + 4;
   d.bb = 0;
@@ -281,7 +249,8 @@ int lzrdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
       const uint64_t left = outlen - q;
       if (len == 0 || len > left) return -1;
       if (len + 15 <= left) {
-        matchwide(out + q, r0, len);
+        if (r0 >= 8) lzcopyfar(out + q, r0, len);
+        else lzcopynear(out + q, r0, len);
       } else {
         unsigned char *op = out + q;
         const unsigned char *src = op - r0;
@@ -301,3 +270,5 @@ int lzrdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
   }
   return d.bad ? -1 : (int)inlen;
 }
+
+int lzrd(lzparams *p) { return lzrdec(p->in, (uint32_t)p->inlen, p->out, (uint32_t)p->outlen); }

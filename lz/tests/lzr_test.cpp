@@ -62,6 +62,16 @@ TEST(LzrGolden, OneByteBlock) {
   bytes out;
   EXPECT_EQ(decode(b, 1, &out), 12);
   EXPECT_EQ(out, frombytes("A"));
+  // The same through the family's record.
+  unsigned char c = 0;
+  lzparams p{};
+  p.lev = 9;
+  p.in = b.data();
+  p.inlen = (int)b.size();
+  p.out = &c;
+  p.outlen = 1;
+  EXPECT_EQ(lzrd(&p), 12);
+  EXPECT_EQ(c, 'A');
 }
 
 // Up to 16 bytes a block is the length word, the words carrying the first byte
