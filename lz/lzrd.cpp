@@ -1,6 +1,5 @@
 #include "lzrd.h"
 
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -51,8 +50,8 @@ LZR_INLINE unsigned bit(rcdec &d, uint16_t *p) {
   return 1;
 }
 
-// The same without a branch on the bit, for the literal trees, whose bits are
-// the least predictable.
+// The same without a branch on the bit, for the bits of literals, slots, offset
+// and length trees, which are the least predictable.
 LZR_INLINE unsigned bitnb(rcdec &d, uint16_t *p) {
   norm(d);
   const unsigned pr = *p;
