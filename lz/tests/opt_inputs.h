@@ -1,6 +1,7 @@
 #pragma once
 // Inputs shared by the optimal encoders' tests.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,20 @@ inline bytes textbytes(size_t n, uint32_t seed = 7) {
   return b;
 }
 
+// Lines of fields whose values change: matches at one offset with a few bytes between.
+inline bytes recordbytes(size_t n, uint32_t seed = 9) {
+  bytes b;
+  char line[96];
+  while (b.size() < n) {
+    seed = seed * 1103515245 + 12345;
+    int k = std::snprintf(line, sizeof line, "{ .id = %u, .size = %u, .name = \"item%u\" },\n", (seed >> 20) % 1000,
+                          (seed >> 8) % 65536, (seed >> 12) % 97);
+    b.insert(b.end(), line, line + k);
+  }
+  b.resize(n);
+  return b;
+}
+
 struct named {
   std::string what;
   bytes in;
@@ -59,6 +74,7 @@ inline std::vector<named> roundtripinputs() {
     v.push_back({"run " + std::to_string(n), bytes(n, 'z')});
   v.push_back({"period 3", repeated("xyz", 5000)});
   v.push_back({"text 200K", textbytes(200000)});
+  v.push_back({"records 100K", recordbytes(100000)});
   bytes blockrep = randombytes(30000, 11);
   bytes twice = blockrep;
   twice.insert(twice.end(), blockrep.begin(), blockrep.end());

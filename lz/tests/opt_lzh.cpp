@@ -67,4 +67,46 @@ TEST_F(OptLzh, RoundTrips) {
   for (const named &c : roundtripinputs()) roundtrip(c.in, c.what.c_str());
 }
 
+TEST_F(OptLzh, FailsCleanly) {
+  bytes in = textbytes(50000), z;
+  // The pool refuses every block: the call fails and holds nothing.
+  const long saved = mp_limit;
+  mp_limit = 0;
+  EXPECT_EQ(compress(in, &z), -1);
+  mp_limit = saved;
+  for (int e = 0; e < mparenas; e++) EXPECT_LE(arenanum[e], 0) << "arena " << e;
+  // Positions must stay below the trie's limit.
+  lzparams p{};
+  p.lev = 9;
+  p.in = in.data();
+  p.inlen = (int)(trieposmax + 1);
+  p.out = z.data();
+  p.outlen = (int)z.size();
+  EXPECT_EQ(lzhcx(&p), -1);
+  // An output too small for the stream.
+  z.assign(100, 0);
+  p.inlen = (int)in.size();
+  p.out = z.data();
+  p.outlen = (int)z.size();
+  EXPECT_EQ(lzhcx(&p), -1);
+}
+
+TEST_F(OptLzh, DecoderSurvivesDamagedStreams) {
+  bytes in = recordbytes(20000), z;
+  int n = compress(in, &z);
+  ASSERT_GT(n, 0);
+  std::vector<unsigned char> out(in.size());
+  for (int cut : {1, 10, 24, n / 3, n / 2, n - 31, n - 1}) {
+    bytes t(z.begin(), z.begin() + cut);
+    lzhdec(t.data(), (uint32_t)t.size(), out.data(), (uint32_t)out.size(), 9);
+  }
+  uint32_t seed = 1;
+  for (int k = 0; k < 200; k++) {
+    bytes t = z;
+    seed = seed * 1103515245 + 12345;
+    t[(seed >> 8) % t.size()] ^= (unsigned char)(1 + (seed >> 24) % 255);
+    lzhdec(t.data(), (uint32_t)t.size(), out.data(), (uint32_t)out.size(), 9);
+  }
+}
+
 }  // namespace
