@@ -67,6 +67,10 @@ TEST_F(OptLzh, RoundTrips) {
   for (const named &c : roundtripinputs()) roundtrip(c.in, c.what.c_str());
 }
 
+TEST_F(OptLzh, RunsOfOneByteOfEveryLength) {
+  for (size_t n = 17; n <= 8200; n = n == 600 ? 8190 : n + 1) roundtrip(bytes(n, 'r'), std::to_string(n).c_str());
+}
+
 TEST_F(OptLzh, FailsCleanly) {
   bytes in = textbytes(50000), z;
   // The pool refuses every block: the call fails and holds nothing.
