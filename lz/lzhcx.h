@@ -68,12 +68,14 @@ struct lzhopt {
   }
   bool candok(uint32_t, int *) const { return true; }
   static state push(const state &s, uint32_t off) { return state{{off, s.r[0], s.r[1], s.r[2]}}; }
-  int32_t cost(uint32_t r, uint32_t l, int32_t off) const {
-    const uint32_t lc = r < 7 ? r : 7, mv = l - 2, mc = mv < 31 ? mv : 31;
-    int32_t c = tok.price[lc << 5 | mc];
-    if (lc == 7) c += ll.num(r - 7);
-    if (mc == 31) c += ml.num(mv - 31);
-    return c + ofs.num(off < 0 ? (uint32_t)(-1 - off) : (uint32_t)off + 4);
+  int32_t costfix(uint32_t r, int32_t off) const {
+    const int32_t c = ofs.num(off < 0 ? (uint32_t)(-1 - off) : (uint32_t)off + 4);
+    return r < 7 ? c : c + ll.num(r - 7);
+  }
+  int32_t costlen(uint32_t r, uint32_t l, int32_t) const {
+    const uint32_t lc = r < 7 ? r : 7, mv = l - 2;
+    if (mv < 31) return tok.price[lc << 5 | mv];
+    return tok.price[lc << 5 | 31] + ml.num(mv - 31);
   }
   void emit(const unsigned char *a, const unsigned char *s, uint32_t len, int32_t off);
   int end(const unsigned char *a, const unsigned char *e) {

@@ -17,7 +17,8 @@
 //   state reppick(const state &, int k);   the state after repeat k
 //   bool candok(uint32_t off, int *runmin); false drops this and every farther candidate
 //   state push(const state &, uint32_t off);
-//   int32_t cost(uint32_t r, uint32_t l, int32_t off);  token cost after r literals
+//   int32_t costfix(uint32_t r, int32_t off);            token cost after r literals: the part
+//   int32_t costlen(uint32_t r, uint32_t l, int32_t off); that holds for every length, and the rest
 //   void emit(const unsigned char *a, const unsigned char *s, uint32_t len, int32_t off);
 //   int end(const unsigned char *a, const unsigned char *e);  the result
 #include <cstdint>
@@ -165,7 +166,8 @@ struct optparser {
           if ((int)m < rmin) continue;
           const S ns = f->reppick(np.st, k);
           const uint32_t lo = (int)m > prunelen ? m : (uint32_t)rmin;
-          for (uint32_t l = m; l >= lo; l--) relax(i, p, l, -1 - k, c0 + f->cost(r, l, -1 - k), ns, true);
+          const int32_t cf = c0 + f->costfix(r, -1 - k);
+          for (uint32_t l = m; l >= lo; l--) relax(i, p, l, -1 - k, cf + f->costlen(r, l, -1 - k), ns, true);
           if ((int)m > rmin) rmin = (int)m;
         }
         int runmin = rmin > 7 ? rmin : F::mmin;
@@ -185,7 +187,9 @@ struct optparser {
           if ((int)m < runmin) continue;
           const S ns = f->push(np.st, off);
           const uint32_t lo = (int)m > prunelen ? m : (uint32_t)runmin;
-          for (uint32_t l = m; l >= lo; l--) relax(i, p, l, (int32_t)off, c0 + f->cost(r, l, (int32_t)off), ns, false);
+          const int32_t cf = c0 + f->costfix(r, (int32_t)off);
+          for (uint32_t l = m; l >= lo; l--)
+            relax(i, p, l, (int32_t)off, cf + f->costlen(r, l, (int32_t)off), ns, false);
           runmin = (int)m;
         }
         // A long token is taken whole: the positions it covers are skipped.

@@ -39,9 +39,10 @@ struct plainfmt {
   static state reppick(const state &s, int) { return s; }
   bool candok(uint32_t, int *) const { return true; }
   static state push(const state &, uint32_t off) { return state{off}; }
-  int32_t cost(uint32_t, uint32_t l, int32_t) {
+  int32_t costfix(uint32_t, int32_t) const { return 3; }
+  int32_t costlen(uint32_t, uint32_t l, int32_t) {
     tried.push_back({scanned.back(), l});
-    return 3 + (int32_t)(l / 16);
+    return (int32_t)(l / 16);
   }
   void emit(const unsigned char *a, const unsigned char *s, uint32_t len, int32_t off) {
     toks.push_back({a - in, s - in, len, off});
