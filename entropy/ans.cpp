@@ -1,22 +1,22 @@
 #include "ans.h"
 
 #include "ansc.h"
+#include "ansc_avx2.h"
+#include "ansc_simd.h"
 #include "ansd.h"
+#include "ansd_avx2.h"
+#include "ansd_simd.h"
 
 ansencfn ansefct = ansenc;
 ansdecfn ansdfct = ansdec;
 
-// The vector builds come later; every level gets the portable kernels for now.
+// Above 7 AVX2, 7 AVX, 5 and 6 SSE4.1, below 5 (negative levels too) portable.
 void anscset(int level) {
   div32init();
-  (void)level;
-  ansefct = ansenc;
+  ansefct = level > 7 ? ansxenc : level == 7 ? ansaenc : level >= 5 ? anssenc : ansenc;
 }
 
-void ansdset(int level) {
-  (void)level;
-  ansdfct = ansdec;
-}
+void ansdset(int level) { ansdfct = level > 7 ? ansxdec : level == 7 ? ansadec : level >= 5 ? anssdec : ansdec; }
 
 void anseini(anxstate *st) {
   st->lastn = 255;
@@ -25,12 +25,13 @@ void anseini(anxstate *st) {
 
 void anseexit(anxstate *, unsigned char *) {}
 
-int ansdini(anxstate *st, const unsigned char **p) {
+int ansdini(anxstate *st, const unsigned char **p, const unsigned char *end) {
   const unsigned char *q = *p;
+  if (end - q < 33) return -1;
   for (int i = 0; i < 8; i++) st->x[7 - i] = ansld32(q + 4 * i);
   st->lastn = q[32];
   uint32_t m;
-  q = headrd(st->ref, q + 33, &m);
+  q = headrd(st->ref, q + 33, end, &m);
   if (!q) return -1;
   *p = q;
   return 0;
@@ -82,14 +83,22 @@ uint32_t unzigzag(uint32_t z) { return (z >> 1) ^ (0u - (z & 1)); }
 
 // Word reader: fetches a word only when its bits are needed, so that it ends just
 // after the last word of the code and never reads ahead of it. win holds `valid`
-// bits at its top and zeros below them.
+// bits at its top and zeros below them. A word past end is not read: the reader marks
+// itself cut and goes on with zero bits, which end every code loop.
 struct wordrd {
   uint64_t win;
   int valid;
   const unsigned char *p;
+  const unsigned char *end;
+  bool cut;
 };
 
 void rfetch(wordrd *r) {
+  if (r->end - r->p < 4) {
+    r->cut = true;
+    r->valid += 32;
+    return;
+  }
   r->win |= (uint64_t)ansld32(r->p) << (32 - r->valid);
   r->p += 4;
   r->valid += 32;
@@ -129,8 +138,8 @@ unsigned char *headwr(const uint32_t *t, unsigned char *out, int n) {
   return wend(&w);
 }
 
-const unsigned char *headrd(uint32_t *t, const unsigned char *in, uint32_t *m) {
-  wordrd r{0, 0, in};
+const unsigned char *headrd(uint32_t *t, const unsigned char *in, const unsigned char *end, uint32_t *m) {
+  wordrd r{0, 0, in, end, false};
   uint32_t n1 = rget(&r, 8);
   int n = (int)n1 + 1;
   for (int i = 0; i < n; i++) {
@@ -138,6 +147,7 @@ const unsigned char *headrd(uint32_t *t, const unsigned char *in, uint32_t *m) {
     if (!rgamma(&r, &g)) return nullptr;
     t[i] = g - 1;
   }
+  if (r.cut) return nullptr;
   for (int i = n; i < 256; i++) t[i] = 0;
   *m = n1;
   return r.p;
@@ -180,7 +190,8 @@ unsigned char *ansheadwr(anxstate *st, const uint32_t *f, unsigned char *out, in
   return wend(&w);
 }
 
-const unsigned char *ansheadrd(anxstate *st, uint16_t *table, const unsigned char *in, int *n) {
+const unsigned char *ansheadrd(anxstate *st, uint16_t *table, const unsigned char *in, const unsigned char *end,
+                               int *n) {
   // The table this block is coded with must be whole before any slot is built from it.
   if (st->lastn > 255) return nullptr;
   int nn = (int)st->lastn + 1;
@@ -190,7 +201,7 @@ const unsigned char *ansheadrd(anxstate *st, uint16_t *table, const unsigned cha
   for (int i = 0; i < nn; i++) table[2 * i] = (uint16_t)st->ref[i];
   *n = nn;
 
-  wordrd r{0, 0, in};
+  wordrd r{0, 0, in, end, false};
   uint32_t g;
   if (!rgamma(&r, &g)) return nullptr;
   st->lastn -= unzigzag(g - 1);
@@ -215,5 +226,5 @@ const unsigned char *ansheadrd(anxstate *st, uint16_t *table, const unsigned cha
       i += (int)run;
     }
   }
-  return r.p;
+  return r.cut ? nullptr : r.p;
 }

@@ -12,12 +12,12 @@ struct anxstate {
 
 // Kernel forms. The encoder writes the whole stream for the whole input and returns
 // its end, or nullptr when it would not fit before outend (nothing is written outside
-// out..outend). The decoder decodes one block and returns the next stream byte, or
-// nullptr on a damaged block header.
+// out..outend). The decoder decodes one block from the stream in..inend and returns the
+// next stream byte, or nullptr on a damaged block header or when a read would pass inend.
 typedef unsigned char *(*ansencfn)(anxstate *st, const unsigned char *in, int inlen, int blocksize,
                                    unsigned char *out, unsigned char *outend);
-typedef const unsigned char *(*ansdecfn)(anxstate *st, const unsigned char *in, int blocklength,
-                                         unsigned char *out);
+typedef const unsigned char *(*ansdecfn)(anxstate *st, const unsigned char *in, const unsigned char *inend,
+                                         int blocklength, unsigned char *out);
 
 extern ansencfn ansefct;
 extern ansdecfn ansdfct;
@@ -29,19 +29,22 @@ void ansdset(int level);
 void anseini(anxstate *st);
 void anseexit(anxstate *st, unsigned char *end);
 // Reads the 33-byte head and the head table at *p and advances *p to the first block;
-// returns 0, or -1 when the head table is damaged.
-int ansdini(anxstate *st, const unsigned char **p);
+// returns 0, or -1 when the head table is damaged or does not end before end.
+int ansdini(anxstate *st, const unsigned char **p, const unsigned char *end);
 
 // Head table code of t[0..n-1]; returns the end of the words written.
 unsigned char *headwr(const uint32_t *t, unsigned char *out, int n);
-// Reads a head table into t (zero-filled to 256), n - 1 into *m; nullptr when damaged.
-const unsigned char *headrd(uint32_t *t, const unsigned char *in, uint32_t *m);
+// Reads a head table from in..end into t (zero-filled to 256), n - 1 into *m; nullptr when
+// damaged or cut short.
+const unsigned char *headrd(uint32_t *t, const unsigned char *in, const unsigned char *end, uint32_t *m);
 // Block header of f[0..n-1] against the state; moves the state on to f.
 unsigned char *ansheadwr(anxstate *st, const uint32_t *f, unsigned char *out, int n);
 // Checks the state's table (lastn + 1 <= 256 entries summing to 2048), stores it into the
 // frequency fields of the (frequency, cumulative) pairs table[2i], table[2i+1], and reads
-// the header that moves the state on. nullptr when the table or the header is damaged.
-const unsigned char *ansheadrd(anxstate *st, uint16_t *table, const unsigned char *in, int *n);
+// the header (in..end) that moves the state on. nullptr when the table or the header is
+// damaged or cut short.
+const unsigned char *ansheadrd(anxstate *st, uint16_t *table, const unsigned char *in, const unsigned char *end,
+                               int *n);
 
 // Room for one block header or head table as the encoder writes them (frequencies of at
 // most 2048 code in at most 25 bits; 2304 bytes hold 257 codes of even 63 bits).

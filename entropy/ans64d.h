@@ -3,7 +3,8 @@
 #include "ans.h"
 
 // Reads the head at *p (four u64 states, lastn, head table) and advances *p to the
-// first block; returns 0, or -1 when the head table is damaged.
-int ans64dini(anxstate *st, const unsigned char **p);
+// first block; returns 0, or -1 when the head table is damaged or does not end before end.
+int ans64dini(anxstate *st, const unsigned char **p, const unsigned char *end);
 // Decodes one block (kernel form of ans.h).
-const unsigned char *ans64dec(anxstate *st, const unsigned char *in, int blocklength, unsigned char *out);
+const unsigned char *ans64dec(anxstate *st, const unsigned char *in, const unsigned char *inend, int blocklength,
+                              unsigned char *out);

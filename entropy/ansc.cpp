@@ -204,12 +204,21 @@ inline bool enc1(uint32_t *x, const anxsym *e, unsigned char **w, unsigned char 
   return true;
 }
 
-unsigned char *enc32chk(uint32_t *x, const unsigned char *in, int len, const anxsym *sy, unsigned char *w,
-                        unsigned char *lo) {
+}  // namespace
+
+unsigned char *ansblkchk(uint32_t *x, const unsigned char *in, int len, const anxsym *sy, unsigned char *w,
+                         unsigned char *lo) {
   for (int q = len - 1; q >= 0; q--)
     if (!enc1(&x[q & 7], &sy[in[q]], &w, lo)) return nullptr;
   return w;
 }
+
+void ansput(const void *states, unsigned char *out) {
+  const uint32_t *x = (const uint32_t *)states;
+  for (int i = 0; i < 8; i++) ansst32(out + 4 * i, x[7 - i]);
+}
+
+namespace {
 
 // Room for a word per symbol is known: the word is stored unconditionally (free space
 // below w) and w moves only when the state renormalises.
@@ -250,12 +259,7 @@ unsigned char *ansblk(void *states, const unsigned char *in, int len, const uint
   uint32_t *x = (uint32_t *)states;
   // At most one word per symbol: check the room per word only when that might not fit.
   if (w - lo >= 2 * (long)len) return enc32(x, in, len, sy, w);
-  return enc32chk(x, in, len, sy, w, lo);
-}
-
-void ansput(const void *states, unsigned char *out) {
-  const uint32_t *x = (const uint32_t *)states;
-  for (int i = 0; i < 8; i++) ansst32(out + 4 * i, x[7 - i]);
+  return ansblkchk(x, in, len, sy, w, lo);
 }
 }  // namespace
 

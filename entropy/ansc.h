@@ -46,6 +46,13 @@ typedef void (*ansputfn)(const void *states, unsigned char *out);
 unsigned char *ansencblocks(anxstate *st, const unsigned char *in, int inlen, int blocksize, unsigned char *out,
                             unsigned char *outend, void *states, ansblkfn code, ansputfn put);
 
+// The portable coding loop over eight u32 states (decoder numbering), checking the room
+// before every word: for blocks whose worst case might not fit.
+unsigned char *ansblkchk(uint32_t *x, const unsigned char *in, int len, const anxsym *sy, unsigned char *w,
+                         unsigned char *lo);
+// Stores eight u32 states (decoder numbering) into bytes 0..31 of the stream.
+void ansput(const void *states, unsigned char *out);
+
 // Portable kernel (kernel form of ans.h).
 unsigned char *ansenc(anxstate *st, const unsigned char *in, int inlen, int blocksize, unsigned char *out,
                       unsigned char *outend);

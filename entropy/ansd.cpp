@@ -2,9 +2,27 @@
 
 #include <cstring>
 
-const unsigned char *ansdtables(anxstate *st, const unsigned char *in, ansdtab *t) {
+int ansdrun(const unsigned char **p, const unsigned char *end, int blocklength, unsigned char *out) {
+  const unsigned char *in = *p;
+  if (end - in < 1) return -1;
+  if (in[0] == 0xff) {
+    *p = in + 1;
+    return 0;
+  }
+  if (in[0] == 0xfe) {
+    if (end - in < 2) return -1;
+    std::memset(out, in[1], (size_t)blocklength);
+    *p = in + 2;
+    return 1;
+  }
+  std::memset(out, in[0], (size_t)blocklength);
+  *p = in + 1;
+  return 1;
+}
+
+const unsigned char *ansdtables(anxstate *st, const unsigned char *in, const unsigned char *end, ansdtab *t) {
   int n;
-  const unsigned char *p = ansheadrd(st, &t->fc[0][0], in, &n);
+  const unsigned char *p = ansheadrd(st, &t->fc[0][0], in, end, &n);
   if (!p) return nullptr;
   // ansheadrd has checked that the n frequencies sum to 2048, so the slots are filled exactly.
   uint32_t cum = 0;
@@ -19,29 +37,77 @@ const unsigned char *ansdtables(anxstate *st, const unsigned char *in, ansdtab *
   return p;
 }
 
-const unsigned char *ansdec(anxstate *st, const unsigned char *in, int blocklength, unsigned char *out) {
-  if (blocklength <= 0) return in;
-  if (const unsigned char *q = ansdrun(in, blocklength, out)) return q;
-  ansdtab t;
-  const unsigned char *p = ansdtables(st, in + 1, &t);
+const unsigned char *ansdslots(anxstate *st, const unsigned char *in, const unsigned char *end, uint32_t *ent) {
+  int n;
+  uint16_t fc[257][2];
+  const unsigned char *p = ansheadrd(st, &fc[0][0], in, end, &n);
   if (!p) return nullptr;
-  // Eight states in registers; a state below 2^15 takes the next word.
-#define DEC1(v, o)                                \
-  do {                                            \
-    uint32_t sl = v & 2047;                       \
-    unsigned char c = t.slot[sl];                 \
-    out[o] = c;                                   \
-    v = (v >> 11) * t.fc[c][0] + sl - t.fc[c][1]; \
-    if (v < 0x8000) {                             \
-      v = (v << 16) | ansld16(p);                 \
-      p += 2;                                     \
-    }                                             \
+  // The n frequencies sum to 2048 (checked by ansheadrd): every slot is filled once.
+  uint32_t cum = 0;
+  for (int i = 0; i < n; i++) {
+    uint32_t f = fc[i][0];
+    for (uint32_t k = 0; k < f; k++) ent[cum + k] = (uint32_t)i | k << 8 | f << 20;
+    cum += f;
+  }
+  return p;
+}
+
+const unsigned char *ansdslots64(anxstate *st, const unsigned char *in, const unsigned char *end, uint64_t *ent) {
+  int n;
+  uint16_t fc[257][2];
+  const unsigned char *p = ansheadrd(st, &fc[0][0], in, end, &n);
+  if (!p) return nullptr;
+  uint32_t cum = 0;
+  for (int i = 0; i < n; i++) {
+    uint64_t f = fc[i][0];
+    for (uint64_t k = 0; k < f; k++) ent[cum + k] = f | k << 32 | (uint64_t)i << 48;
+    cum += (uint32_t)f;
+  }
+  return p;
+}
+
+const unsigned char *ansdrest(uint32_t *x, const uint32_t *ent, const unsigned char *p, const unsigned char *end,
+                              unsigned char *out, int n) {
+  for (int q = 0; q < n; q++) {
+    uint32_t v = x[q & 7], e = ent[v & 2047];
+    out[q] = (unsigned char)e;
+    v = (v >> 11) * (e >> 20) + (e >> 8 & 0x7ff);
+    if (v < 0x8000) {
+      if (end - p < 2) return nullptr;
+      v = v << 16 | ansld16(p);
+      p += 2;
+    }
+    x[q & 7] = v;
+  }
+  return p;
+}
+
+const unsigned char *ansdec(anxstate *st, const unsigned char *in, const unsigned char *inend, int blocklength,
+                            unsigned char *out) {
+  if (blocklength <= 0) return in;
+  const unsigned char *p = in;
+  int r = ansdrun(&p, inend, blocklength, out);
+  if (r) return r > 0 ? p : nullptr;
+  uint32_t ent[2048];
+  p = ansdslots(st, p, inend, ent);
+  if (!p) return nullptr;
+  // Eight states in registers, one table load per symbol; a state below 2^15 shifts in the
+  // next word without a branch (the word is loaded either way). A group of eight reads at
+  // most 16 bytes: the fast loop checks the room once per group, ansdrest every word.
+#define DEC1(v, o)                                  \
+  do {                                              \
+    uint32_t e = ent[v & 2047];                     \
+    out[o] = (unsigned char)e;                      \
+    v = (v >> 11) * (e >> 20) + (e >> 8 & 0x7ff);   \
+    uint32_t rn = v < 0x8000;                       \
+    uint32_t w = ansld16(p);                        \
+    v = v << (16 * rn) | (w & (0u - rn));           \
+    p += 2 * rn;                                    \
   } while (0)
-  uint32_t x[8];
-  std::memcpy(x, st->x, sizeof x);
-  uint32_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3], x4 = x[4], x5 = x[5], x6 = x[6], x7 = x[7];
+  uint32_t x0 = st->x[0], x1 = st->x[1], x2 = st->x[2], x3 = st->x[3];
+  uint32_t x4 = st->x[4], x5 = st->x[5], x6 = st->x[6], x7 = st->x[7];
   int q = 0;
-  for (; q + 8 <= blocklength; q += 8, out += 8) {
+  for (; q + 8 <= blocklength && inend - p >= 16; q += 8, out += 8) {
     DEC1(x0, 0);
     DEC1(x1, 1);
     DEC1(x2, 2);
@@ -51,9 +117,8 @@ const unsigned char *ansdec(anxstate *st, const unsigned char *in, int blockleng
     DEC1(x6, 6);
     DEC1(x7, 7);
   }
-  x[0] = x0, x[1] = x1, x[2] = x2, x[3] = x3, x[4] = x4, x[5] = x5, x[6] = x6, x[7] = x7;
-  for (int j = 0; q < blocklength; q++, j++) DEC1(x[j], j);
 #undef DEC1
-  std::memcpy(st->x, x, sizeof x);
-  return p;
+  st->x[0] = x0, st->x[1] = x1, st->x[2] = x2, st->x[3] = x3;
+  st->x[4] = x4, st->x[5] = x5, st->x[6] = x6, st->x[7] = x7;
+  return ansdrest(st->x, ent, p, inend, out, blocklength - q);
 }

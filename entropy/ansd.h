@@ -12,21 +12,31 @@ struct ansdtab {
   unsigned char slot[2048 + 8];  // 8 bytes of slack for word-wide fills
 };
 
-// Reads the header of a coded block at in (just after its 0xff) and builds the tables;
-// returns the first byte after the header, or nullptr when the header is damaged.
-// A block of one repeated byte: fills the block and returns the position after
-// its header; none for a coded block (first byte 0xff).
-inline const unsigned char *ansdrun(const unsigned char *in, int blocklength, unsigned char *out) {
-  if (in[0] == 0xff) return nullptr;
-  if (in[0] == 0xfe) {
-    std::memset(out, in[1], (size_t)blocklength);
-    return in + 2;
-  }
-  std::memset(out, in[0], (size_t)blocklength);
-  return in + 1;
-}
+// Starts a block at *p (stream end at end): a block of one repeated byte is filled in,
+// *p moved past it and 1 returned; a coded block returns 0 with *p just after its 0xff;
+// -1 when the block's first bytes lie past end.
+int ansdrun(const unsigned char **p, const unsigned char *end, int blocklength, unsigned char *out);
 
-const unsigned char *ansdtables(anxstate *st, const unsigned char *in, ansdtab *t);
+// Reads the header of a coded block at in (just after its 0xff) and builds the tables;
+// returns the first byte after the header, or nullptr when the header is damaged or
+// passes end.
+const unsigned char *ansdtables(anxstate *st, const unsigned char *in, const unsigned char *end, ansdtab *t);
+
+// Slot entry of the vector decoders, one load per symbol:
+// symbol | (slot - cumulative) << 8 | frequency << 20.
+// Reads the header like ansdtables and fills ent[0..2047]; nullptr when damaged.
+const unsigned char *ansdslots(anxstate *st, const unsigned char *in, const unsigned char *end, uint32_t *ent);
+
+// Slot entry of the 64-bit decoder: frequency | (slot - cumulative) << 32 | symbol << 48,
+// so that the frequency needs no shift on the state's path. Otherwise as ansdslots.
+const unsigned char *ansdslots64(anxstate *st, const unsigned char *in, const unsigned char *end, uint64_t *ent);
+
+// Decodes n positions with the slot entries ent and the eight states x (position q with
+// state q mod 8), checking every word against end: the end of a block after its groups.
+// Returns the next stream byte, or nullptr when a word lies past end.
+const unsigned char *ansdrest(uint32_t *x, const uint32_t *ent, const unsigned char *p, const unsigned char *end,
+                              unsigned char *out, int n);
 
 // Portable kernel (kernel form of ans.h).
-const unsigned char *ansdec(anxstate *st, const unsigned char *in, int blocklength, unsigned char *out);
+const unsigned char *ansdec(anxstate *st, const unsigned char *in, const unsigned char *inend, int blocklength,
+                            unsigned char *out);

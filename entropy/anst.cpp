@@ -17,15 +17,15 @@ int ranscompress(const unsigned char *in, int inlen, unsigned char *out, unsigne
   return (int)(end - out);
 }
 
-int ransdecompress(const unsigned char *in, int outlen, unsigned char *out) {
+int ransdecompress(const unsigned char *in, int inlen, int outlen, unsigned char *out) {
   int bs = seg_anx;
-  if (bs < 1 || outlen < 0) return -1;
+  if (bs < 1 || outlen < 0 || inlen < 0) return -1;
   anxstate st;
-  const unsigned char *p = in;
-  if (ansdini(&st, &p)) return -1;
+  const unsigned char *p = in, *end = in + inlen;
+  if (ansdini(&st, &p, end)) return -1;
   for (int pos = 0; pos < outlen; pos += bs) {
     int len = outlen - pos < bs ? outlen - pos : bs;
-    p = ansdfct(&st, p, len, out + pos);
+    p = ansdfct(&st, p, end, len, out + pos);
     if (!p) return -1;
   }
   return (int)(p - in);

@@ -14,15 +14,15 @@ int rans64compress(const unsigned char *in, int inlen, unsigned char *out, unsig
   return (int)(end - out);
 }
 
-int rans64decompress(const unsigned char *in, int outlen, unsigned char *out) {
+int rans64decompress(const unsigned char *in, int inlen, int outlen, unsigned char *out) {
   int bs = seg_anx;
-  if (bs < 1 || outlen < 0) return -1;
+  if (bs < 1 || outlen < 0 || inlen < 0) return -1;
   anxstate st;
-  const unsigned char *p = in;
-  if (ans64dini(&st, &p)) return -1;
+  const unsigned char *p = in, *end = in + inlen;
+  if (ans64dini(&st, &p, end)) return -1;
   for (int pos = 0; pos < outlen; pos += bs) {
     int len = outlen - pos < bs ? outlen - pos : bs;
-    p = ans64dec(&st, p, len, out + pos);
+    p = ans64dec(&st, p, end, len, out + pos);
     if (!p) return -1;
   }
   return (int)(p - in);

@@ -5,26 +5,25 @@
 #include "mh.h"
 
 unsigned cntcalc(const unsigned char* in, uint32_t n, uint32_t* counts) {
-  // Two sub-histograms per byte lane, so runs of one value do not serialise on a counter.
-  uint32_t sub[8][256];
+  // One sub-histogram per byte lane, so runs of one value do not serialise on a
+  // counter (four measure faster than eight: less to clear and add per block).
+  uint32_t sub[4][256];
   std::memset(sub, 0, sizeof sub);
   uint32_t i = 0;
   for (; n - i >= 16; i += 16) {
     for (unsigned w = 0; w < 4; w++) {
       uint32_t v = mhld32(in + i + 4 * w);
-      unsigned h = w & 1;
-      sub[h][v & 0xff]++;
-      sub[h + 2][(v >> 8) & 0xff]++;
-      sub[h + 4][(v >> 16) & 0xff]++;
-      sub[h + 6][v >> 24]++;
+      sub[0][v & 0xff]++;
+      sub[1][(v >> 8) & 0xff]++;
+      sub[2][(v >> 16) & 0xff]++;
+      sub[3][v >> 24]++;
     }
   }
   for (; i < n; i++) sub[0][in[i]]++;
-  for (unsigned s = 0; s < 256; s++) {
-    uint32_t c = 0;
-    for (unsigned h = 0; h < 8; h++) c += sub[h][s];
-    counts[s] = c;
-  }
+  // Row by row, so the sum runs over whole vectors.
+  for (unsigned s = 0; s < 256; s++) counts[s] = sub[0][s];
+  for (unsigned h = 1; h < 4; h++)
+    for (unsigned s = 0; s < 256; s++) counts[s] += sub[h][s];
   unsigned top = 255;
   while (top > 0 && counts[top] == 0) top--;
   return top + 1;
@@ -44,23 +43,28 @@ static void sortbycount(const uint32_t* counts, uint16_t* sym, unsigned k) {
     }
     return;
   }
+  // Radix sort of keys count << 8 | symbol, 6 bits of the count per pass and
+  // only as many buckets as the largest count needs: least significant digit
+  // first, each pass stable, so the whole sort is.
+  uint64_t key[256], tmp[256];
   uint32_t maxc = 0;
-  for (unsigned a = 0; a < k; a++)
-    if (counts[sym[a]] > maxc) maxc = counts[sym[a]];
-  uint16_t tmp[256];
-  uint16_t* src = sym;
-  uint16_t* dst = tmp;
-  // Least significant byte first; each pass is stable, so the whole sort is.
-  for (unsigned shift = 0; shift < 32 && (shift == 0 || (maxc >> shift) != 0); shift += 8) {
-    unsigned pos[257] = {};
-    for (unsigned a = 0; a < k; a++) pos[((counts[src[a]] >> shift) & 0xff) + 1]++;
-    for (unsigned d = 1; d <= 256; d++) pos[d] += pos[d - 1];
-    for (unsigned a = 0; a < k; a++) dst[pos[(counts[src[a]] >> shift) & 0xff]++] = src[a];
-    uint16_t* t = src;
+  for (unsigned a = 0; a < k; a++) {
+    key[a] = (uint64_t)counts[sym[a]] << 8 | sym[a];
+    maxc = counts[sym[a]] > maxc ? counts[sym[a]] : maxc;
+  }
+  uint64_t* src = key;
+  uint64_t* dst = tmp;
+  for (unsigned shift = 8; shift == 8 || (shift < 40 && (maxc >> (shift - 8)) != 0); shift += 6) {
+    unsigned nb = (maxc >> (shift - 8)) + 1 < 64 ? (maxc >> (shift - 8)) + 1 : 64;
+    unsigned pos[65] = {};
+    for (unsigned a = 0; a < k; a++) pos[((src[a] >> shift) & 63) + 1]++;
+    for (unsigned d = 1; d < nb; d++) pos[d] += pos[d - 1];
+    for (unsigned a = 0; a < k; a++) dst[pos[(src[a] >> shift) & 63]++] = src[a];
+    uint64_t* t = src;
     src = dst;
     dst = t;
   }
-  if (src != sym) std::memcpy(sym, src, k * sizeof *sym);
+  for (unsigned a = 0; a < k; a++) sym[a] = (uint16_t)(src[a] & 0xff);
 }
 
 unsigned mhenclen(const uint32_t* counts, unsigned n, unsigned maxlen, uint16_t* lens) {
@@ -78,19 +82,27 @@ unsigned mhenclen(const uint32_t* counts, unsigned n, unsigned maxlen, uint16_t*
   }
   sortbycount(counts, sym, k);
 
-  // Two-queue Huffman tree: internal nodes 0..k-2 in creation order; a leaf wins ties.
+  // Two-queue Huffman tree: internal nodes 0..k-2 in creation order; a leaf wins
+  // ties. The picks are data-driven, so they are made without branches: an empty
+  // queue shows an infinite weight, and parent[head] is written at every pick, the
+  // last write before the node is taken being the one that counts.
+  const uint64_t none = ~(uint64_t)0;
+  uint64_t leafw[257];
+  for (unsigned a = 0; a < k; a++) leafw[a] = counts[sym[a]];
+  leafw[k] = none;
   uint64_t weight[256];
   uint16_t parent[256];
   unsigned leaf = 0, head = 0;
   for (unsigned node = 0; node + 1 < k; node++) {
     uint64_t w = 0;
     for (unsigned t = 0; t < 2; t++) {
-      if (leaf < k && (head == node || counts[sym[leaf]] <= weight[head])) {
-        w += counts[sym[leaf++]];
-      } else {
-        parent[head] = (uint16_t)node;
-        w += weight[head++];
-      }
+      uint64_t lw = leafw[leaf];
+      uint64_t nw = head < node ? weight[head] : none;
+      bool take = lw <= nw;
+      parent[head] = (uint16_t)node;
+      w += take ? lw : nw;
+      leaf += take;
+      head += !take;
     }
     weight[node] = w;
   }
@@ -127,14 +139,21 @@ unsigned mhenclen(const uint32_t* counts, unsigned n, unsigned maxlen, uint16_t*
 unsigned mhenctab(const uint32_t* counts, unsigned n, unsigned maxlen, hfcode* codes) {
   uint16_t lens[256];
   unsigned r = mhenclen(counts, n, maxlen, lens);
+  // Only symbols below n (or the two of the one-symbol table) have lengths;
+  // absent ones are skipped rather than counted, which would chain every
+  // increment through one counter.
+  n = n > 256 ? 256 : n < 2 ? 2 : n;
   unsigned nlen[17] = {};
-  for (unsigned s = 0; s < 256; s++) nlen[lens[s]]++;
+  for (unsigned s = 0; s < n; s++)
+    if (lens[s]) nlen[lens[s]]++;
   unsigned next[17];
   next[1] = 0;
   for (unsigned l = 2; l <= 16; l++) next[l] = (next[l - 1] + nlen[l - 1]) << 1;
-  for (unsigned s = 0; s < 256; s++) {
+  std::memset(codes, 0, 256 * sizeof *codes);
+  for (unsigned s = 0; s < n; s++) {
+    if (!lens[s]) continue;
     codes[s].len = lens[s];
-    codes[s].code = lens[s] ? (uint16_t)next[lens[s]]++ : 0;
+    codes[s].code = (uint16_t)next[lens[s]]++;
   }
   return r;
 }
@@ -177,6 +196,45 @@ inline void putgamma(hfw* w, uint32_t v) {
 }
 
 inline void putsym(hfw* w, const hfcode* codes, unsigned char c) { put(w, codes[c].code, codes[c].len); }
+
+// The groups of 16 bytes of a block of m bytes (Rev: read from the block's end),
+// one store per stream and group. The streams are independent, so each is coded
+// in a pass of its own with its state in registers; the block is in cache from
+// the histogram. Each code comes from a 64-bit entry that holds it at the top
+// and its length in the low 6 bits: the four codes of a group join with shifts
+// by running sums of whole entries (a shift uses only the low 6 bits of its
+// count), and the lengths' bits are cleared once.
+template <bool Rev>
+void putgroups(hfenc* e, const hfcode* codes, unsigned n, const unsigned char* blk, uint32_t m) {
+  uint64_t top[256];  // the block's bytes are below n
+  for (unsigned c = 0; c < n; c++)
+    top[c] = codes[c].len ? (uint64_t)codes[c].code << (64 - codes[c].len) | codes[c].len : 0;
+  const uint32_t groups = m / 16;
+  for (unsigned s = 0; s < 4; s++) {
+    hfw* w = &e->w[s];
+    uint64_t acc = w->acc;
+    unsigned nb = w->nb;
+    unsigned char* pos = w->pos;
+    for (uint32_t gi = 0; gi < groups; gi++) {
+      uint64_t t[4];
+      for (unsigned i = 0; i < 4; i++) {
+        size_t j = 16 * (size_t)gi + s + 4 * i;  // byte s + 4i of the group
+        t[i] = top[Rev ? blk[m - 1 - j] : blk[j]];
+      }
+      // Running sums from the pending count: each code lands right below the bits before it.
+      uint64_t s1 = nb + t[0], s2 = s1 + t[1], s3 = s2 + t[2], s4 = s3 + t[3];
+      acc |= (t[0] >> nb | t[1] >> (s1 & 63) | t[2] >> (s2 & 63) | t[3] >> (s3 & 63)) & ~(uint64_t)63;
+      nb = (unsigned)(s4 & 63);  // at most 7 + 48 bits
+      mhst64(pos - 8, acc);
+      pos -= nb >> 3;
+      acc <<= nb & ~7u;
+      nb &= 7;
+    }
+    w->acc = acc;
+    w->nb = nb;
+    w->pos = pos;
+  }
+}
 
 // Moves stream k's body into a heap area with at least need + 8 free bytes below it.
 bool regrow(hfenc* e, unsigned k, uint64_t need) {
@@ -242,7 +300,6 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
   hfcode codes[256];
   const unsigned char* p = in;
   uint32_t left = inlen;
-  unsigned char grp[16];
   while (left > 0) {
     uint32_t m = (bsize == 0 || bsize > left) ? left : bsize;
     uint64_t groups = m / 16, tail = m % 16;
@@ -289,22 +346,10 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
         }
         store(w0);
       }
-      for (uint64_t gi = 0; gi < groups; gi++) {
-        const unsigned char* g = p + 16 * gi;
-        if (rev) {
-          for (unsigned j = 0; j < 16; j++) grp[j] = blk[m - 1 - (16 * gi + j)];
-          g = grp;
-        }
-        __builtin_prefetch(p + 16 * gi + 256);
-        for (unsigned s = 0; s < 4; s++) {
-          hfw* w = &e.w[s];
-          putsym(w, codes, g[s]);
-          putsym(w, codes, g[s + 4]);
-          putsym(w, codes, g[s + 8]);
-          putsym(w, codes, g[s + 12]);
-          store(w);
-        }
-      }
+      if (rev)
+        putgroups<true>(&e, codes, n, blk, m);
+      else
+        putgroups<false>(&e, codes, n, blk, m);
       for (uint64_t t = 0; t < tail; t++) {
         putsym(w0, codes, rev ? blk[m - 1 - (16 * groups + t)] : p[16 * groups + t]);
         store(w0);

@@ -30,7 +30,16 @@ int mhdectab(const unsigned char* lengths, unsigned n, unsigned, hfdent* table) 
     unsigned shift = HFMAXLEN - l;
     hfdent e = {(uint8_t)l, (uint8_t)s};
     hfdent* d = table + (next[l]++ << shift);
-    for (unsigned j = 0, cnt = 1u << shift; j < cnt; j++) d[j] = e;
+    unsigned cnt = 1u << shift;
+    if (cnt >= 4) {
+      // Codes of 10 bits or fewer cover 4 entries or more: 8 bytes per store.
+      uint16_t one;
+      std::memcpy(&one, &e, 2);
+      uint64_t four = one * 0x0001000100010001ull;
+      for (unsigned j = 0; j < cnt; j += 4) mhst64((unsigned char*)(d + j), four);
+    } else {
+      for (unsigned j = 0; j < cnt; j++) d[j] = e;
+    }
   }
   return 0;
 }
@@ -144,25 +153,47 @@ static int hfblock(hfreader* r, uint32_t n, unsigned char* out) {
     hfdent tab[HFTAB];
     if (mhdectab(len, m, HFMAXLEN, tab)) goto bad;
 
-    // One refill per stream and group: a group takes at most 48 bits of a stream.
+    // One refill per stream and group: a group takes at most 48 bits of a stream,
+    // so a refill steps down at most 6 bytes. While every stream is that far above
+    // the head for each group left, the refills need no check.
     uint32_t groups = n / 16;
     unsigned char* o = out;
-    for (uint32_t g = 0; g < groups; g++, o = Rev ? o - 16 : o + 16) {
-      HF_REFILL(0);
-      HF_REFILL(1);
-      HF_REFILL(2);
-      HF_REFILL(3);
-      for (unsigned j = 0; j < 16; j += 4) {
-        for (unsigned k = 0; k < 4; k++) {
-          hfdent e = tab[(w[k] << u[k]) >> (64 - HFMAXLEN)];
-          if (Rev)
-            o[-1 - (int)(j + k)] = e.sym;
-          else
-            o[j + k] = e.sym;
-          u[k] += e.len;
-        }
-      }
+#define HF_GROUP(REFILL)                                   \
+  do {                                                     \
+    REFILL(0);                                             \
+    REFILL(1);                                             \
+    REFILL(2);                                             \
+    REFILL(3);                                             \
+    for (unsigned j = 0; j < 16; j += 4) {                 \
+      for (unsigned k = 0; k < 4; k++) {                   \
+        hfdent e = tab[(w[k] << u[k]) >> (64 - HFMAXLEN)]; \
+        if (Rev)                                           \
+          o[-1 - (int)(j + k)] = e.sym;                    \
+        else                                               \
+          o[j + k] = e.sym;                                \
+        u[k] += e.len;                                     \
+      }                                                    \
+    }                                                      \
+    o = Rev ? o - 16 : o + 16;                             \
+  } while (0)
+#define HF_FASTREFILL(k)          \
+  do {                            \
+    off[k] -= u[k] >> 3;          \
+    u[k] &= 7;                    \
+    w[k] = mhld64(head + off[k]); \
+  } while (0)
+    while (groups > 0) {
+      size_t lowest = off[0];
+      for (unsigned k = 1; k < 4; k++) lowest = off[k] < lowest ? off[k] : lowest;
+      uint32_t fast = lowest / 6 < groups ? (uint32_t)(lowest / 6) : groups;
+      groups -= fast;
+      for (; fast > 0; fast--) HF_GROUP(HF_FASTREFILL);
+      if (groups == 0) break;
+      HF_GROUP(HF_REFILL);
+      groups--;
     }
+#undef HF_FASTREFILL
+#undef HF_GROUP
     for (uint32_t j = 0; j < n % 16; j++) {
       HF_REFILL(0);
       hfdent e = tab[(w[0] << u[0]) >> (64 - HFMAXLEN)];

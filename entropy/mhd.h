@@ -39,9 +39,10 @@ int mhdectab(const unsigned char* lengths, unsigned n, unsigned width, hfdent* t
 int mhdectabc(const unsigned char* lengths, unsigned n, hfdtabc* t);
 
 // Opens reader on the stream whose head is at head, with avail bytes readable
-// from head on (when the caller knows). Returns 0, or -1 (and marks the reader
-// bad) when the head's offsets are out of order or the stream exceeds avail.
-int mhdini(hfreader* reader, const unsigned char* head, size_t avail = SIZE_MAX);
+// from head on (the stream and whatever follows it). Returns 0, or -1 (and marks
+// the reader bad) when the head's offsets are out of order or the stream exceeds
+// avail. No block read from the reader leaves the stream.
+int mhdini(hfreader* reader, const unsigned char* head, size_t avail);
 
 // Decodes the next block, of n bytes as the encoder cut it, into out[0..n).
 // Returns 0, or -1 when the stream is damaged (the reader then stays bad).

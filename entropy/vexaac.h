@@ -111,24 +111,62 @@ static inline int acflush(acenc* e) {
 
 // Decoder: two words ahead of the bit it decodes. Renormalising before each step
 // instead of after the previous one reads the same words, minus the one after the last step.
+// Reads stay inside the stream: the one word a sound stream's decoder may need past
+// its end is supplied as 0 (the flush makes the result independent of that word), and
+// a second such word marks the stream damaged. The check runs once per word loaded.
 struct acdec {
   const unsigned char* in;
+  const unsigned char* end;  // end of the stream's whole words
   uint64_t x;
   uint64_t range;
+  unsigned past;  // words supplied past the end; above 1 the stream is damaged
 };
 
-static inline void acdinit(acdec* d, const unsigned char* in) {
-  d->x = ((uint64_t)acld32(in) << 32) | acld32(in + 4);
-  d->in = in + 8;
+static inline uint32_t acdpast(acdec* d) {
+  d->past++;
+  return 0;
+}
+
+static inline uint32_t acdword(acdec* d) {
+  if (__builtin_expect(d->in == d->end, 0)) return acdpast(d);
+  uint32_t w = acld32(d->in);
+  d->in += 4;
+  return w;
+}
+
+static inline void acdinit(acdec* d, const unsigned char* in, uint32_t inlen) {
+  d->in = in;
+  d->end = in + (inlen & ~(uint32_t)3);
+  d->past = 0;
+  uint64_t hi = acdword(d);
+  d->x = hi << 32 | acdword(d);
   d->range = ~(uint64_t)0;
 }
 
+static inline bool acdbad(const acdec* d) { return d->past > 1; }
+
 static inline void acdrenorm(acdec* d) {
   if (d->range <= 0xFFFFFFFFu) {
-    d->x = (d->x << 32) | acld32(d->in);
-    d->in += 4;
+    d->x = (d->x << 32) | acdword(d);
     d->range <<= 32;
   }
+}
+
+// The renormalisation of the multi-symbol decoders, whose loops stop when it
+// returns false (the stream ran out twice): the test sits on the rare path only.
+static inline bool acdrefill(acdec* d) {
+  if (d->range <= 0xFFFFFFFFu) {
+    uint32_t w = 0;
+    if (__builtin_expect(d->in != d->end, 1)) {
+      w = acld32(d->in);
+      d->in += 4;
+    } else if (d->past++) {
+      return false;
+    }
+    d->x = (d->x << 32) | w;
+    d->range <<= 32;
+  }
+  return true;
 }
 
 // A branch here lets a predictable bit run ahead into the next context's load.

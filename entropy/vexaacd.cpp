@@ -4,7 +4,8 @@
 
 namespace {
 
-inline int readbytes(const acdec* d, const unsigned char* in) { return (int)(d->in - in); }
+// The stream bytes read, or -1 once the decoder ran past the stream.
+inline int readbytes(const acdec* d, const unsigned char* in) { return acdbad(d) ? -1 : (int)(d->in - in); }
 
 inline unsigned o1nib(acdec* d, uint16_t* row, unsigned older) {
   unsigned nib = 0;
@@ -17,27 +18,30 @@ inline unsigned o1nib(acdec* d, uint16_t* row, unsigned older) {
 
 }  // namespace
 
-int vexaacbdec(const unsigned char* in, unsigned char* out, int outlen) {
+int vexaacbdec(const unsigned char* in, int inlen, unsigned char* out, int outlen) {
   if (outlen <= 0) return 0;
+  if (inlen < 0) return -1;
   uint16_t p[256];
   for (unsigned i = 0; i < 256; i++) p[i] = ACPINIT;
   acdec d;
-  acdinit(&d, in);
+  acdinit(&d, in, (uint32_t)inlen);
   for (int i = 0; i < outlen; i++) {
     unsigned node = 1;
     for (unsigned k = 0; k < 8; k++) node = 2 * node + acdbit(&d, &p[node]);
     out[i] = (unsigned char)(node - 256);
+    if (acdbad(&d)) break;
   }
   return readbytes(&d, in);
 }
 
-int vexaacldec(const unsigned char* in, unsigned char* out, int outlen) {
+int vexaacldec(const unsigned char* in, int inlen, unsigned char* out, int outlen) {
   if (outlen <= 0) return 0;
+  if (inlen < 0) return -1;
   uint16_t p[512][64];
   for (unsigned r = 0; r < 512; r++)
     for (unsigned i = 0; i < 64; i++) p[r][i] = ACPINIT;
   acdec d;
-  acdinit(&d, in);
+  acdinit(&d, in, (uint32_t)inlen);
   unsigned p1 = 0, p2 = 0;
   for (int i = 0; i < outlen; i++) {
     unsigned hi = o1nib(&d, p[p1], p2 & 15);
@@ -46,18 +50,20 @@ int vexaacldec(const unsigned char* in, unsigned char* out, int outlen) {
     out[i] = (unsigned char)c;
     p2 = p1;
     p1 = c;
+    if (acdbad(&d)) break;
   }
   return readbytes(&d, in);
 }
 
-int vexaacadec(const unsigned char* in, unsigned char* out, int outlen) {
+int vexaacadec(const unsigned char* in, int inlen, unsigned char* out, int outlen) {
   if (outlen <= 0) return 0;
+  if (inlen < 0) return -1;
   acbyte m;
   acbinit(&m);
   acdec d;
-  acdinit(&d, in);
+  acdinit(&d, in, (uint32_t)inlen);
   for (int i = 0; i < outlen; i++) {
-    acdrenorm(&d);
+    if (!acdrefill(&d)) break;
     uint64_t r = d.range / m.total;
     uint64_t v = d.x / r;
     // Bounded searches: a damaged stream may give v beyond the total.
@@ -76,8 +82,9 @@ int vexaacadec(const unsigned char* in, unsigned char* out, int outlen) {
   return readbytes(&d, in);
 }
 
-int vexaacdec(const unsigned char* in, unsigned char* out, int outlen) {
+int vexaacdec(const unsigned char* in, int inlen, unsigned char* out, int outlen) {
   if (outlen <= 0) return 0;
+  if (inlen < 0) return -1;
   acadapt m;
   acainit(&m);
   // lut[j]: the lowest symbol k with cf[k + 1] >> 4 >= j, never above the one sought.
@@ -91,9 +98,9 @@ int vexaacdec(const unsigned char* in, unsigned char* out, int outlen) {
   };
   buildlut();
   acdec d;
-  acdinit(&d, in);
+  acdinit(&d, in, (uint32_t)inlen);
   for (int i = 0; i < outlen; i++) {
-    acdrenorm(&d);
+    if (!acdrefill(&d)) break;
     uint64_t r = d.range >> 14;
     uint64_t v = d.x / r;
     unsigned s = lut[v >> 4 < 1023 ? v >> 4 : 1023];
@@ -106,13 +113,15 @@ int vexaacdec(const unsigned char* in, unsigned char* out, int outlen) {
   return readbytes(&d, in);
 }
 
-int vexaacgdec(const unsigned char* in, unsigned char* out, int outlen) {
+int vexaacgdec(const unsigned char* in, int inlen, unsigned char* out, int outlen) {
   if (outlen <= 0) return 0;
+  if (inlen < 0) return -1;
   acbin m;
   acbininit(&m);
   acdec d;
-  acdinit(&d, in);
+  acdinit(&d, in, (uint32_t)inlen);
   for (int i = 0; i < outlen; i++) {
+    if (acdbad(&d)) break;
     if (acdbit(&d, &m.flag)) {
       out[i] = 0;
       continue;

@@ -3,13 +3,10 @@
 #include <cstring>
 
 #include "lzhw.h"
+#include "lzprim.h"
 #include "mhd.h"
 
-static inline uint32_t ld32(const unsigned char *p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
+static inline uint32_t ld32(const unsigned char *p) { return lzld32(p); }
 
 namespace {
 
@@ -37,16 +34,9 @@ enum { SLIT, STOK, SML, SOFS };
 // Reads the prefix varint at p, which must lie inside the stream; 0 when it does not.
 static int vintrd(const unsigned char *p, const unsigned char *end, uint32_t *x) {
   if (p >= end) return 0;
-  unsigned b = p[0];
-  unsigned len = (b & 1) == 0 ? 1 : (b & 2) == 0 ? 2 : (b & 4) == 0 ? 3 : (b & 8) == 0 ? 4 : 5;
+  size_t len = lzvintsize(p[0]);
   if ((size_t)(end - p) < len) return 0;
-  switch (len) {
-    case 1: *x = b >> 1; break;
-    case 2: *x = (uint32_t)(p[0] | p[1] << 8) >> 2; break;
-    case 3: *x = ((uint32_t)(p[0] | p[1] << 8) >> 3) | (uint32_t)p[2] << 13; break;
-    case 4: *x = ld32(p) >> 4; break;
-    default: *x = (ld32(p) >> 4) | (uint32_t)p[4] << 28; break;
-  }
+  *x = lzgetvint(p);
   return (int)len;
 }
 
@@ -128,33 +118,13 @@ static inline int lennum(lzhdstate *d, int k, uint64_t *x) {
   return number(d, s, s->buf[s->pos++], x);
 }
 
-static inline void copy16(unsigned char *dst, const unsigned char *src) {
-  unsigned char t[16];
-  std::memcpy(t, src, 16);
-  std::memcpy(dst, t, 16);
-}
-
-static inline void copy8(unsigned char *dst, const unsigned char *src) {
-  uint64_t v;
-  std::memcpy(&v, src, 8);
-  std::memcpy(dst, &v, 8);
-}
-
-// Match of len bytes from d back; the caller has checked that len + 15 bytes fit.
-static inline void matchwide(unsigned char *op, uint32_t dist, uint64_t len) {
-  static const unsigned char step[8] = {0, 0, 1, 1, 3, 2, 1, 0};
-  unsigned char *end = op + len;
-  const unsigned char *src = op - dist;
-  if (dist < 8) {
-    for (int i = 0; i < 7; i++) op[i] = src[i];
-    op += 7;
-    src += step[dist];
-  }
-  while (op < end) {
-    copy8(op, src);
-    copy8(op + 8, src + 8);
-    op += 16;
-    src += 16;
+// Literals from the literal area, which lies in the output above op: each 16-byte
+// move loads before it stores.
+static inline void copylits(unsigned char *op, const unsigned char *lp, uint64_t c) {
+  for (uint64_t i = 0; i < c; i += 16) {
+    unsigned char t[16];
+    std::memcpy(t, lp + i, 16);
+    std::memcpy(op + i, t, 16);
   }
 }
 
@@ -229,7 +199,7 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
         if ((uint64_t)(inend - src) < c) return -1;
         if ((uint64_t)(oend - op) < c) return -1;
         if ((uint64_t)(inend - src) >= c + 15 && (uint64_t)(oend - op) >= c + 15) {
-          for (uint64_t i = 0; i < c; i += 16) copy16(op + i, src + i);
+          lzwild16(op, src, c);
         } else {
           std::memcpy(op, src, c);
         }
@@ -244,9 +214,9 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
       // 15 bytes past; the writes need that room too.
       if ((uint64_t)(oend - op) >= c + 15) {
         if (c < 7)
-          copy8(op, lp);
+          lzcopy8(op, lp);
         else
-          for (uint64_t i = 0; i < c; i += 16) copy16(op + i, lp + i);
+          copylits(op, lp, c);
       } else {
         std::memmove(op, lp, c);
       }
@@ -275,11 +245,22 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
       return (int)inlen;
     }
     if (dist > (size_t)(op - out) || mlen > (uint64_t)(oend - op)) return -1;
-    if ((uint64_t)(oend - op) >= mlen + 15) {
-      matchwide(op, dist, mlen);
+    if (dist >= 16 && (uint64_t)(oend - op) >= mlen + 16) {
+      // Most matches are short: one fixed move, a loop only past 16 bytes. No
+      // move writes more than 15 bytes past the match, where literals may wait.
+      const unsigned char *ms = op - dist;
+      lzcopy16(op, ms);
+      if (mlen > 32)
+        lzwild16(op + 16, ms + 16, mlen - 16);
+      else if (mlen > 16)
+        lzcopy16(op + mlen - 16, ms + mlen - 16);  // ends at the match end; reads only bytes already final
     } else {
-      for (uint64_t i = 0; i < mlen; i++) op[i] = op[i - dist];
+      lzcopymatch(op, dist, mlen, (size_t)(oend - op));
     }
     op += mlen;
   }
+}
+
+int lzhd(lzparams *p) {
+  return lzhdec(p->in, (uint32_t)p->inlen, p->out, (uint32_t)p->outlen, (unsigned)p->lev);
 }

@@ -5,36 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "lzprim.h"
 #include "mhc.h"
 
-static inline void st32(unsigned char *p, uint32_t v) { std::memcpy(p, &v, 4); }
+static inline void st32(unsigned char *p, uint32_t v) { lzst32(p, v); }
 static inline void st64(unsigned char *p, uint64_t v) { std::memcpy(p, &v, 8); }
-
-// Prefix varint of a chunk count; returns the byte after it.
-static unsigned char *vintwr(unsigned char *p, uint32_t x) {
-  if (x < (1u << 7)) {
-    *p = (unsigned char)(x << 1);
-    return p + 1;
-  }
-  if (x < (1u << 14)) {
-    uint16_t v = (uint16_t)((x << 2) | 1);
-    std::memcpy(p, &v, 2);
-    return p + 2;
-  }
-  if (x < (1u << 21)) {
-    uint16_t v = (uint16_t)((x << 3) | 3);
-    std::memcpy(p, &v, 2);
-    p[2] = (unsigned char)(x >> 13);
-    return p + 3;
-  }
-  if (x < (1u << 28)) {
-    st32(p, (x << 4) | 7);
-    return p + 4;
-  }
-  st32(p, (x << 4) | 15);
-  p[4] = (unsigned char)(x >> 28);
-  return p + 5;
-}
 
 // Each buffer holds one default chunk and slack for wide stores.
 static const size_t SLACK = 16;
@@ -92,7 +67,7 @@ static unsigned char *chunkopen(lzhwriter *wr, int k, uint32_t count, bool last)
   st32(wr->link[k], (uint32_t)(wr->w - wr->out) | (last ? 0x80000000u : 0));
   st32(wr->w, 0);
   wr->link[k] = wr->w;
-  return last ? vintwr(wr->w + 4, count) : wr->w + 4;
+  return last ? lzputvint(wr->w + 4, count) : wr->w + 4;
 }
 
 // Packs the extra bits of count symbols after p, least significant bit first;

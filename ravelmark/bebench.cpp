@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "fatal.h"
 #include "fs.h"
@@ -22,20 +23,25 @@ const size_t BE_MINREAD = 32768;       // inputs this short add no record
 struct builder {
   FILE *out;
   const char *outpath;
-  bool outreg;  // a regular file: may be removed, and must not be read back
+  std::string tmp;  // the file being built, renamed onto target when done; empty when writing straight to a device
+  std::string target;
+  bool ownid;  // the identity of the file being built is known
   dev_t dev;
   ino_t ino;
+  bool oldid;  // the identity of the file that the build replaces
+  dev_t olddev;
+  ino_t oldino;
   unsigned char *buf;
   int64_t total;
   int records;
   bool full;
 };
 
-// A failed build leaves no output that looks complete.
+// A failed build leaves whatever was at the output path before.
 void bedrop(builder *b) {
   if (b->out) fclose(b->out);
   b->out = nullptr;
-  if (b->outreg) unlink(b->outpath);
+  if (!b->tmp.empty()) unlink(b->tmp.c_str());
 }
 
 void bewrite(builder *b, const void *p, size_t n) {
@@ -62,8 +68,10 @@ void berecord(builder *b, size_t k) {
   if (b->total >= BE_FILECAP) b->full = true;
 }
 
+// The file being built and the one it replaces are never read as inputs.
 bool isoutput(const builder *b, const struct stat *st) {
-  return b->outreg && st->st_dev == b->dev && st->st_ino == b->ino;
+  return (b->ownid && st->st_dev == b->dev && st->st_ino == b->ino) ||
+         (b->oldid && st->st_dev == b->olddev && st->st_ino == b->oldino);
 }
 
 // Reads the start of one input into the work buffer and packs it; echo is
@@ -86,10 +94,12 @@ void bepack(builder *b, const char *path, bool echo) {
   }
   size_t k = fread(b->buf, 1, BE_BUFSIZE, in);
   if (ferror(in)) {
-    fprintf(stderr, "%s: %s\n", path, strerror(errno));
-  } else if (k > BE_MINREAD) {
-    berecord(b, k);
+    perror(path);
+    fclose(in);
+    bedrop(b);
+    die("read error '%s'", path);
   }
+  if (k > BE_MINREAD) berecord(b, k);
   fclose(in);
 }
 
@@ -136,25 +146,79 @@ dirstack *dsnew(DIR *d, const char *path) {
   if (n && ds->path[n - 1] == '/') ds->path[n - 1] = 0;
   return ds;
 }
+
+// Opens the file the build writes: beside the output, so that the finished
+// file replaces the old one in one rename; a device is written directly.
+// False after printing the system's error text.
+bool becreate(builder *b) {
+  const char *outpath = b->outpath;
+  struct stat st;
+  bool exists = stat(outpath, &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    b->out = fopen(outpath, "wb");
+    if (!b->out) perror(outpath);
+    return b->out != nullptr;
+  }
+  b->target = outpath;
+  mode_t mask = umask(0);
+  umask(mask);
+  mode_t mode = 0666 & ~mask;
+  if (exists) {
+    b->oldid = true;
+    b->olddev = st.st_dev;
+    b->oldino = st.st_ino;
+    mode = st.st_mode & 07777;
+    // A link to the output stays a link: the file it names is replaced.
+    struct stat lst;
+    if (lstat(outpath, &lst) == 0 && S_ISLNK(lst.st_mode)) {
+      char *real = realpath(outpath, nullptr);
+      if (real) b->target = real;
+      free(real);
+    }
+  }
+  size_t slash = b->target.rfind('/');
+  b->tmp = (slash == std::string::npos ? std::string() : b->target.substr(0, slash + 1)) + ".ravelmark-XXXXXX";
+  int fd = mkstemp(&b->tmp[0]);
+  if (fd < 0) {
+    perror(outpath);
+    b->tmp.clear();
+    return false;
+  }
+  if (fchmod(fd, mode) != 0 || !(b->out = fdopen(fd, "wb"))) {
+    perror(outpath);
+    close(fd);
+    bedrop(b);
+    return false;
+  }
+  if (fstat(fd, &st) == 0) {
+    b->ownid = true;
+    b->dev = st.st_dev;
+    b->ino = st.st_ino;
+  }
+  return true;
+}
+
+// An operand that is the output would be replaced by a file built from it.
+void berefuse(char **operands, int count, int recursive, const char *outpath) {
+  struct stat out, in;
+  if (stat(outpath, &out) != 0 || !S_ISREG(out.st_mode)) return;
+  for (int i = 0; i < count; i++) {
+    if (!operands[i] || (!recursive && operands[i][0] == '-')) continue;
+    if (stat(operands[i], &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+      die("output '%s' is the input '%s'\n", outpath, operands[i]);
+  }
+}
 }  // namespace
 
 void bebuild(char **operands, int count, int recursive, const char *outpath) {
+  berefuse(operands, count, recursive, outpath);
   builder b{};
   b.outpath = outpath;
   b.buf = (unsigned char *)malloc(BE_BUFSIZE);
   if (!b.buf) die("malloc error: work buffer of %zu bytes\n", BE_BUFSIZE);
-  b.out = fopen(outpath, "wb");
-  if (!b.out) {
-    perror(outpath);
-    die("creat error '%s'", outpath);
-  }
-  struct stat st;
-  if (fstat(fileno(b.out), &st) == 0 && S_ISREG(st.st_mode)) {
-    b.outreg = true;
-    b.dev = st.st_dev;
-    b.ino = st.st_ino;
-  }
+  if (!becreate(&b)) die("creat error '%s'", outpath);
 
+  struct stat st;
   if (!recursive) {
     for (int i = 0; i < count && !b.full; i++) {
       if (operands[i][0] == '-') continue;
@@ -173,6 +237,11 @@ void bebuild(char **operands, int count, int recursive, const char *outpath) {
   FILE *out = b.out;
   b.out = nullptr;
   if (fclose(out) != 0) {
+    perror(outpath);
+    bedrop(&b);
+    die("write error '%s'", outpath);
+  }
+  if (!b.tmp.empty() && rename(b.tmp.c_str(), b.target.c_str()) != 0) {
     perror(outpath);
     bedrop(&b);
     die("write error '%s'", outpath);

@@ -11,6 +11,10 @@
 
 #include "anst.h"
 #include "anst64.h"
+#include "lz8c.h"
+#include "lz8d.h"
+#include "lzbd.h"
+#include "lzhd.h"
 #include "mhc.h"
 #include "mhd.h"
 #include "outcodecs.h"
@@ -214,6 +218,19 @@ static int lzpending(const char *entry, int lev, int hbits) {
   return pending(entry);
 }
 
+// One LzVexa call: the record as the family reads it, everything else zero.
+static int lzcall(int (*entry)(lzparams *), int lev, int hbits, unsigned char *in, int inlen, unsigned char *out,
+                  int outlen) {
+  lzparams p = {};
+  p.lev = lev;
+  p.hbits = hbits;
+  p.in = in;
+  p.inlen = inlen;
+  p.out = out;
+  p.outlen = outlen;
+  return entry(&p);
+}
+
 int codcomp(unsigned char *in, int inlen, unsigned char *out, int outsize, int id) {
   if (codtest) return codtest->comp(in, inlen, out, outsize, id);
   switch (id) {
@@ -227,18 +244,18 @@ int codcomp(unsigned char *in, int inlen, unsigned char *out, int outsize, int i
       libmemcpy(out, in, (size_t)inlen);
       return inlen;
 
-    case 67: return lzpending("lz8c", 0, 14);
-    case 68: return lzpending("lz8c", 0, chbits[5 + 0]);
-    case 69: return lzpending("lz8c", 1, chbits[5 + 1]);
-    case 70: return lzpending("lz8c", 2, chbits[5 + 2]);
-    case 71: return lzpending("lz8c", 9, 0);
-    case 72: return lzpending("lzbc", 0, 16);
-    case 73: return lzpending("lzbc", 0, chbits[10 + 0]);
-    case 74: return lzpending("lzbc", 1, chbits[10 + 1]);
-    case 75: return lzpending("lzbc", 2, chbits[10 + 2]);
-    case 76: return lzpending("lzbc", 9, 0);
-    case 77: return lzpending("lzhc", 0, chbits[15 + 0]);
-    case 78: return lzpending("lzhc", 0, 16);
+    case 67: return lzcall(lz8c, 0, 14, in, inlen, out, outsize);
+    case 68: return lzcall(lz8c, 0, chbits[5 + 0], in, inlen, out, outsize);
+    case 69: return lzcall(lz8c, 1, chbits[5 + 1], in, inlen, out, outsize);
+    case 70: return lzcall(lz8c, 2, chbits[5 + 2], in, inlen, out, outsize);
+    case 71: return lzcall(lz8c, 9, 0, in, inlen, out, outsize);
+    case 72: return lzcall(lzbc, 0, 16, in, inlen, out, outsize);
+    case 73: return lzcall(lzbc, 0, chbits[10 + 0], in, inlen, out, outsize);
+    case 74: return lzcall(lzbc, 1, chbits[10 + 1], in, inlen, out, outsize);
+    case 75: return lzcall(lzbc, 2, chbits[10 + 2], in, inlen, out, outsize);
+    case 76: return lzcall(lzbc, 9, 0, in, inlen, out, outsize);
+    case 77: return lzcall(lzhc, 0, chbits[15 + 0], in, inlen, out, outsize);
+    case 78: return lzcall(lzhc, 0, 16, in, inlen, out, outsize);
     case 79: return lzpending("lzhc", 1, chbits[15 + 1]);
     case 80: return lzpending("lzhc", 2, chbits[15 + 2]);
     case 81: return lzpending("lzhc", 9, 0);
@@ -284,21 +301,21 @@ int coddecomp(unsigned char *in, int inlen, unsigned char *out, int outlen, int 
       libmemcpy(out, in, (size_t)outlen);
       return outlen;
 
-    case 67: return lzpending("lz8d", 0, 0);
-    case 68: return lzpending("lz8d", 0, 0);
-    case 69: return lzpending("lz8d", 0, 0);
-    case 70: return lzpending("lz8d", 0, 0);
-    case 71: return lzpending("lz8d", 9, 0);
-    case 72: return lzpending("lzbd", 0, 0);
-    case 73: return lzpending("lzbd", 0, 0);
-    case 74: return lzpending("lzbd", 1, 0);
-    case 75: return lzpending("lzbd", 2, 0);
-    case 76: return lzpending("lzbd", 9, 0);
-    case 77: return lzpending("lzhd", 0, 0);
-    case 78: return lzpending("lzhd", 0, 0);
-    case 79: return lzpending("lzhd", 1, 0);
-    case 80: return lzpending("lzhd", 2, 0);
-    case 81: return lzpending("lzhd", 9, 0);
+    case 67: return lzcall(lz8d, 0, 0, in, inlen, out, outlen);
+    case 68: return lzcall(lz8d, 0, 0, in, inlen, out, outlen);
+    case 69: return lzcall(lz8d, 0, 0, in, inlen, out, outlen);
+    case 70: return lzcall(lz8d, 0, 0, in, inlen, out, outlen);
+    case 71: return lzcall(lz8d, 9, 0, in, inlen, out, outlen);
+    case 72: return lzcall(lzbd, 0, 0, in, inlen, out, outlen);
+    case 73: return lzcall(lzbd, 0, 0, in, inlen, out, outlen);
+    case 74: return lzcall(lzbd, 1, 0, in, inlen, out, outlen);
+    case 75: return lzcall(lzbd, 2, 0, in, inlen, out, outlen);
+    case 76: return lzcall(lzbd, 9, 0, in, inlen, out, outlen);
+    case 77: return lzcall(lzhd, 0, 0, in, inlen, out, outlen);
+    case 78: return lzcall(lzhd, 0, 0, in, inlen, out, outlen);
+    case 79: return lzcall(lzhd, 1, 0, in, inlen, out, outlen);
+    case 80: return lzcall(lzhd, 2, 0, in, inlen, out, outlen);
+    case 81: return lzcall(lzhd, 9, 0, in, inlen, out, outlen);
     case 87: return lzpending("lzrd", 9, 0);
 
     case 108:
@@ -307,16 +324,17 @@ int coddecomp(unsigned char *in, int inlen, unsigned char *out, int outlen, int 
         return outlen;
       }
       return mhdec(in, (uint32_t)inlen, (unsigned)seg_hufx, out, outlen) ? outlen : 0;
-    case 129: return ransdecompress(in, outlen, out);
+    case 129: return ransdecompress(in, inlen, outlen, out);
     case 130: return ransdecompressx(in, outlen, out);
-    case 131: return rans64decompress(in, outlen, out);
+    case 131: return rans64decompress(in, inlen, outlen, out);
 
-    case 111: return vexaacdec(in, out, outlen);
-    case 112: return vexaacadec(in, out, outlen);
-    case 113: return vexaacbdec(in, out, outlen);
-    case 114: return vexaacldec(in, out, outlen);
+    // The range decoders get the stored size and fail (0) on a stream that runs out.
+    case 111: return vexaacdec(in, inlen, out, outlen) < 0 ? 0 : outlen;
+    case 112: return vexaacadec(in, inlen, out, outlen) < 0 ? 0 : outlen;
+    case 113: return vexaacbdec(in, inlen, out, outlen) < 0 ? 0 : outlen;
+    case 114: return vexaacldec(in, inlen, out, outlen) < 0 ? 0 : outlen;
     case 115: return vexaacddec(in, out, outlen);
-    case 116: return vexaacgdec(in, out, outlen);
+    case 116: return vexaacgdec(in, inlen, out, outlen) < 0 ? 0 : outlen;
     case 117: vexaacvdec(in, out, outlen); return 0;
     case 118: return vexaacxdec(in, out, outlen);
 

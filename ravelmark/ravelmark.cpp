@@ -73,10 +73,14 @@ int argtoi(const char *s) {
   return (int)((uint32_t)v * (uint32_t)sizefactor(end));
 }
 
+// A product past the 64-bit range saturates: an overlong size is too large,
+// never a wrapped small or negative one.
 int64_t argtol(const char *s) {
   char *end;
   long long v = std::strtoll(s, &end, 10);
-  return (int64_t)((uint64_t)v * sizefactor(end));
+  int64_t r;
+  if (__builtin_mul_overflow((int64_t)v, (int64_t)sizefactor(end), &r)) return v < 0 ? INT64_MIN : INT64_MAX;
+  return r;
 }
 
 static int decimal(const char *s) { return (int)std::strtol(s, nullptr, 10); }

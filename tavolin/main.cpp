@@ -1,4 +1,5 @@
 // Tavolin: compresses FILE into FILE.Tavolin, or restores FILE.Tavolin.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,13 +35,38 @@ static int fail(const char *format, const char *name) {
   return 13;
 }
 
+// The temporary file being written, removed when the program is interrupted.
+static const char *volatile pending_tmp = nullptr;
+
+static void drop_pending(int sig) {
+  const char *tmp = pending_tmp;
+  if (tmp) unlink(tmp);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Holds back SIGINT and SIGTERM while the temporary file changes hands.
+static void hold_signals(bool hold) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
 // Writes the output beside its final name and renames it into place, so a
-// failed write never leaves a truncated file or harms an existing one.
+// failed or interrupted write never leaves a truncated file or harms an
+// existing one.
 static bool write_output(const std::string &name, const uint8_t *data, uint64_t len) {
   if (name.empty() || name.back() == '/') return false;
   size_t slash = name.rfind('/');
   std::string tmp = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + ".Tavolin-XXXXXX";
+  signal(SIGINT, drop_pending);
+  signal(SIGTERM, drop_pending);
+  hold_signals(true);
   int fd = mkstemp(&tmp[0]);
+  if (fd >= 0) pending_tmp = tmp.c_str();
+  hold_signals(false);
   if (fd < 0) return false;
   mode_t mask = umask(0);
   umask(mask);
@@ -53,8 +79,11 @@ static bool write_output(const std::string &name, const uint8_t *data, uint64_t 
     if (ok && len > 0) ok = fwrite(data, 1, len, f) == len;
     if (fclose(f) != 0) ok = false;
   }
+  hold_signals(true);
   if (ok) ok = rename(tmp.c_str(), name.c_str()) == 0;
   if (!ok) unlink(tmp.c_str());
+  pending_tmp = nullptr;
+  hold_signals(false);
   return ok;
 }
 
@@ -126,22 +155,23 @@ int main(int argc, char **argv) {
     fflush(stdout);
     uint64_t start = clock_edge();
     int64_t r = 0;
+    // The restored file stays within the limit that compression accepts.
     for (int k = 0; k < reps; k++) {
-      r = Decompress(out, in, size, kRestoreCap);
+      r = Decompress(out, in, size, kMaxFile);
       if (r < 0) break;
     }
     uint64_t end = clock_ms();
+    outname = std::string(name, namelen - extlen);
     if (r < 0) {
       free(in);
       free(out);
-      return fail(r == TAVOLIN_TOO_LARGE ? "Tavolin: '%s' file is too large.\n" : "Tavolin: Damaged '%s' file.\n",
-                  name);
+      if (r == TAVOLIN_TOO_LARGE) return fail("Tavolin: '%s' file is too large.\n", outname.c_str());
+      return fail("Tavolin: Damaged '%s' file.\n", name);
     }
     n = (uint64_t)r;
     printf("RAM-to-RAM performance: %d MB/s.\n",
            (int)(((uint64_t)((float)(1000 * n) / (float)(end - start + 1)) >> 20) * reps));
     printf("Compression Ratio (bigger-the-better): %.2f:1\n", (double)((float)n / (float)size));
-    outname = std::string(name, namelen - extlen);
   }
   fflush(stdout);
   bool ok = write_output(outname, out, n);

@@ -105,6 +105,9 @@ struct pass_files {
     bool store_open;
 };
 
+// Set once a pass has created the swap file, which a failed run removes.
+static bool swap_made = false;
+
 static int close_pass(pass_files *pf)
 {
     int rc = 0;
@@ -122,10 +125,9 @@ static int close_pass(pass_files *pf)
     return rc;
 }
 
-static int run_pass(int argc, char **argv, uint32_t pass, pass_files *pf, run_totals *t)
+static int run_pass(int argc, char **argv, uint32_t pass, pass_files *pf, phrase_list *out, run_totals *t)
 {
     const char *in_name = argv[1];
-    const char *out_name = argv[2];
     printf("Pass #%lu of %lu:\n", static_cast<unsigned long>(pass + 1), static_cast<unsigned long>(pass_count));
 
     pf->list = fopen(in_name, "rb");
@@ -175,6 +177,7 @@ static int run_pass(int argc, char **argv, uint32_t pass, pass_files *pf, run_to
     int rc = method == 'Y' ? store_open_memory(&pf->st, buffer_kib, pf->log)
                            : store_open_swap(&pf->st, buffer_kib, pf->log);
     pf->store_open = true;
+    if (pf->st.swap != nullptr) swap_made = true;
     if (rc != 0) return rc;
     puts("OK");
 
@@ -184,7 +187,7 @@ static int run_pass(int argc, char **argv, uint32_t pass, pass_files *pf, run_to
 
     rc = source_pass(pf->list, list_size, in_name, pass, &pf->st, table, &c, pass_start);
     if (rc != 0) return rc;
-    rc = dump_pass(out_name, letter, pass, &pf->st, table, &c, pass_start, pf->log);
+    rc = dump_pass(out, letter, pass, &pf->st, table, &c, pass_start, pf->log);
     if (rc != 0) return rc;
 
     uint64_t used = store_used_kib(&pf->st);
@@ -215,20 +218,25 @@ int rip_main(int argc, char **argv)
         printf("Tumblewick: OutFile %s is the InFile itself, refusing to overwrite it \n", out_name);
         return 1;
     }
-    FILE *out = fopen(out_name, "wb+");
-    if (out == nullptr || fclose(out) != 0) {
-        printf("Tumblewick: Can't create file %s \n", out_name);
-        return 1;
-    }
+    phrase_list out = {};
+    if (list_create(&out, out_name) != 0) return 1;
+    run_list = &out;
 
     run_totals t = {};
-    for (uint32_t pass = 0; pass < pass_count; pass++) {
+    swap_made = false;
+    int rc = 0;
+    for (uint32_t pass = 0; pass < pass_count && rc == 0; pass++) {
         pass_files pf = {};
-        int rc = run_pass(argc, argv, pass, &pf, &t);
-        if (rc != 0) {
-            close_pass(&pf);
-            return rc;
-        }
+        rc = run_pass(argc, argv, pass, &pf, &out, &t);
+        if (rc != 0) close_pass(&pf);
+    }
+    if (rc == 0) rc = list_commit(&out);
+    run_list = nullptr;
+    if (rc != 0) {
+        // A failed run leaves neither a partial list nor its swap file.
+        list_discard(&out);
+        if (swap_made) remove(swap_name);
+        return rc;
     }
 
     char a[fmt_buffer_size];

@@ -1,7 +1,90 @@
 #include "ripdump.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "riphelp.h"
 #include "ripio.h"
+
+const phrase_list *run_list = nullptr;
+
+static int cannot_create(const char *name)
+{
+    printf("Tumblewick: Can't create file %s \n", name);
+    return 1;
+}
+
+int list_create(phrase_list *pl, const char *out_name)
+{
+    pl->name = out_name;
+    struct stat sb;
+    bool exists = stat(out_name, &sb) == 0;
+    if (exists && !S_ISREG(sb.st_mode)) {
+        pl->f = fopen(out_name, "wb+");
+        return pl->f == nullptr ? cannot_create(out_name) : 0;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    mode_t mode = 0666 & ~mask;
+    pl->target = out_name;
+    if (exists) {
+        pl->existed = true;
+        pl->dev = sb.st_dev;
+        pl->ino = sb.st_ino;
+        mode = sb.st_mode & 07777;
+        // A link to the list stays a link: the file it names is replaced.
+        struct stat lsb;
+        if (lstat(out_name, &lsb) == 0 && S_ISLNK(lsb.st_mode)) {
+            char *real = realpath(out_name, nullptr);
+            if (real != nullptr) pl->target = real;
+            free(real);
+        }
+    }
+    size_t slash = pl->target.rfind('/');
+    pl->tmp = (slash == std::string::npos ? std::string() : pl->target.substr(0, slash + 1)) + ".Tumblewick-XXXXXX";
+    int fd = mkstemp(&pl->tmp[0]);
+    if (fd < 0) {
+        pl->tmp.clear();
+        return cannot_create(out_name);
+    }
+    if (fchmod(fd, mode) != 0 || (pl->f = fdopen(fd, "wb+")) == nullptr) {
+        close(fd);
+        list_discard(pl);
+        return cannot_create(out_name);
+    }
+    return 0;
+}
+
+int list_commit(phrase_list *pl)
+{
+    FILE *f = pl->f;
+    pl->f = nullptr;
+    bool ok = fclose(f) == 0 && (pl->tmp.empty() || rename(pl->tmp.c_str(), pl->target.c_str()) == 0);
+    if (ok) {
+        pl->tmp.clear();
+        return 0;
+    }
+    list_discard(pl);
+    printf("Tumblewick: Can't write file %s \n", pl->name);
+    return 1;
+}
+
+void list_discard(phrase_list *pl)
+{
+    if (pl->f != nullptr) fclose(pl->f);
+    pl->f = nullptr;
+    if (!pl->tmp.empty()) unlink(pl->tmp.c_str());
+    pl->tmp.clear();
+}
+
+int refuse_listed_file(const char *name, const struct stat *sb)
+{
+    const phrase_list *pl = run_list;
+    if (pl == nullptr || !pl->existed || sb->st_dev != pl->dev || sb->st_ino != pl->ino) return 0;
+    printf("Tumblewick: OutFile %s is the listed file %s, refusing to overwrite it \n", pl->name, name);
+    return 1;
+}
 
 struct dump_run {
     const char *out_name;
@@ -79,7 +162,7 @@ static int walk_tree(dump_run *d, uint64_t root)
     }
 }
 
-int dump_pass(const char *out_name, char method, uint32_t pass, node_store *st, const uint64_t *table,
+int dump_pass(phrase_list *pl, char method, uint32_t pass, node_store *st, const uint64_t *table,
               pass_counters *c, time_t pass_start, FILE *log)
 {
     char a[fmt_buffer_size];
@@ -89,11 +172,7 @@ int dump_pass(const char *out_name, char method, uint32_t pass, node_store *st, 
     printf("Time for putting phrases into trees: %lld second(s)\n", static_cast<long long>(el));
     time_t dump_start = time(nullptr);
 
-    dump_run d = {out_name, fopen(out_name, "ab+"), method, st, c};
-    if (d.out == nullptr) {
-        printf("Tumblewick: Can't create file %s \n", out_name);
-        return 1;
-    }
+    dump_run d = {pl->name, pl->f, method, st, c};
     char b[fmt_buffer_size];
     const uint64_t group = 16384;  // slots per progress line
     for (uint64_t g = 0; g < slot_count; g += group) {
@@ -107,13 +186,10 @@ int dump_pass(const char *out_name, char method, uint32_t pass, node_store *st, 
             if (table[s] == 0) continue;
             c->trees++;
             int rc = walk_tree(&d, table[s]);
-            if (rc != 0) {
-                fclose(d.out);
-                return rc;
-            }
+            if (rc != 0) return rc;
         }
     }
-    if (fclose(d.out) != 0) return cannot_write(out_name);
+    if (fflush(d.out) != 0 || ferror(d.out)) return cannot_write(pl->name);
 
     uint64_t del = seconds_since(dump_start);
     printf("Flushing UNsorted phrases: %s%%; Shaking trees performance: %sP/s\n",

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "ripdump.h"
+#include "riphash.h"
 #include "riphelp.h"
 #include "ripio.h"
 
@@ -11,9 +13,7 @@ static const char *const spinner[4] = {"|", "/", "-", "\\"};
 
 static char hex_pairs[256][3];
 
-// Read buffer; the index is -1 whenever nothing unread is left in it.
-static uint8_t read_buf[read_block_size];
-static int32_t read_index = -1;
+constexpr uint64_t progress_every = 262144;
 
 static inline uint32_t rotl5(uint32_t x) { return x << 5 | x >> 27; }
 
@@ -69,6 +69,65 @@ static int cannot_read(const char *name)
     return 1;
 }
 
+// Raw bytes of the file being read: the last BB - 1 bytes of the previous
+// stretch (they start no complete phrase yet), then the new bytes.
+static uint8_t raw_buf[BB - 1 + read_block_size];
+
+// The progress line before the phrase numbered `count` (from 0) of the pass,
+// which ends on file byte `at`.
+static void progress_before(source_run *r, uint64_t count, uint64_t at, uint64_t size)
+{
+    r->c->phrases = count;
+    progress_line(r, at * 64 / size, '\r');
+}
+
+// The hash loops are vector code: on x86-64 there is one copy per instruction
+// set, and the best the machine has is picked at start-up.
+#if defined(__x86_64__)
+#define VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VECTOR_CLONES
+#endif
+
+// Counts the phrases that start in raw_buf[0 .. total - BB] and puts those of
+// the pass into the trees; `offset` is the file position of raw_buf[0].
+VECTOR_CLONES static int take_phrases(source_run *r, uint32_t total, uint64_t offset, uint64_t size)
+{
+    if (total < BB) return 0;
+    const uint32_t n = total - BB + 1;
+    uint32_t slots[phrase_batch];
+    uint32_t kept[phrase_batch];
+    // key_slot-shaped window: text, NUL, zero count; the text is built only for kept phrases.
+    uint8_t window[key_slot_size];
+    memset(window, 0, sizeof window);
+    pass_counters *c = r->c;
+    for (uint32_t at = 0; at < n; at += phrase_batch) {
+        const uint32_t m = n - at < phrase_batch ? n - at : phrase_batch;
+        phrase_slots<BB>(raw_buf + at, m, slots);
+        const uint32_t nk = slots_in_pass(slots, m, pass_shift, r->pass, kept);
+        const uint64_t first = c->phrases;  // phrases counted before slots[0]
+        // A progress line every 2^18 phrases, at most one per batch; the byte
+        // that completes the phrase tells how much of the file is read.
+        const uint32_t line_at = static_cast<uint32_t>((progress_every - first % progress_every) % progress_every);
+        bool line_due = line_at < m;
+        for (uint32_t k = 0; k < nk; k++) {
+            const uint32_t i = kept[k];
+            if (line_due && line_at <= i) {
+                progress_before(r, first + line_at, offset + at + line_at + BB - 1, size);
+                line_due = false;
+            }
+            c->phrases = first + i + 1;
+            const uint8_t *p = raw_buf + at + i;
+            for (uint32_t b = 0; b < BB; b++) memcpy(window + 2 * b, hex_pairs[p[b]], 2);
+            int rc = store_insert(r->st, r->table, slots[i], window, c);
+            if (rc != 0) return rc;
+        }
+        if (line_due) progress_before(r, first + line_at, offset + at + line_at + BB - 1, size);
+        c->phrases = first + m;
+    }
+    return 0;
+}
+
 static int rip_file(source_run *r, const char *name)
 {
     FILE *f = fopen(name, "rb");
@@ -81,7 +140,10 @@ static int rip_file(source_run *r, const char *name)
         printf("Tumblewick: Can't open file %s \n", name);
         return 1;
     }
-    int rc = 0;
+    if (refuse_listed_file(name, &sb)) {
+        fclose(f);
+        return 1;
+    }
     off_t end;
     if (fseeko(f, 0, SEEK_END) != 0 || (end = ftello(f)) < 0 || fseeko(f, 0, SEEK_SET) != 0) {
         fclose(f);
@@ -92,52 +154,38 @@ static int rip_file(source_run *r, const char *name)
     printf("Size of Input TEXTual file: %s\n", format_grouped(size, num, 10));
     r->c->bytes += size;
 
-    // key_slot-shaped window: text, NUL, zero count.
-    uint8_t window[key_slot_size];
-    memset(window, 0, sizeof window);
-    uint32_t fill = 0;
-    for (uint64_t consumed = 0; consumed < size; consumed++) {
-        uint8_t byte;
-        if (read_index == -1) {
-            if (consumed + read_block_size < size) {
-                if (fread(read_buf, 1, read_block_size, f) != read_block_size) {
-                    rc = cannot_read(name);
-                    break;
-                }
-                read_index = 0;
-                byte = read_buf[0];
-            } else {
+    // Whole blocks while more than one block remains after them, then the
+    // last bytes one at a time.
+    int rc = 0;
+    uint32_t carry = 0;
+    uint64_t consumed = 0;
+    while (rc == 0 && consumed < size) {
+        uint32_t got = 0;
+        bool short_read = false;
+        if (consumed + read_block_size < size) {
+            if (fread(raw_buf + carry, 1, read_block_size, f) != read_block_size) {
+                rc = cannot_read(name);
+                break;
+            }
+            got = read_block_size;
+        } else {
+            const uint64_t left = size - consumed;
+            for (; got < left; got++) {
                 int ch = fgetc(f);
                 if (ch == EOF) {
-                    rc = cannot_read(name);
+                    short_read = true;
                     break;
                 }
-                byte = static_cast<uint8_t>(ch);
+                raw_buf[carry + got] = static_cast<uint8_t>(ch);
             }
-        } else {
-            byte = read_buf[++read_index];
-            if (read_index == static_cast<int32_t>(read_block_size - 1)) read_index = -1;
         }
-
-        if (fill < key_text_len) {
-            memcpy(window + fill, hex_pairs[byte], 2);
-            fill += 2;
-            if (fill < key_text_len) continue;
-        } else {
-            memmove(window, window + 2, key_text_len - 2);
-            memcpy(window + key_text_len - 2, hex_pairs[byte], 2);
-        }
-
-        if (r->c->phrases % 262144 == 0) progress_line(r, consumed * 64 / size, '\r');
-        r->c->phrases++;
-        uint32_t s = phrase_hash(window);
-        if (s >> pass_shift == r->pass) {
-            rc = store_insert(r->st, r->table, s, window, r->c);
-            if (rc != 0) break;
-        }
+        const uint32_t total = carry + got;
+        rc = take_phrases(r, total, consumed - carry, size);
+        consumed += got;
+        carry = total < BB - 1 ? total : BB - 1;
+        memmove(raw_buf, raw_buf + total - carry, carry);
+        if (rc == 0 && short_read) rc = cannot_read(name);
     }
-    // A failed read leaves the buffer mid-way; the next file must not use it.
-    if (rc != 0) read_index = -1;
     if (rc == 0) progress_line(r, 64, '\n');
     fclose(f);
     return rc;

@@ -8,7 +8,8 @@
 
 constexpr uint32_t read_block_size = 131072;
 
-// Slot 0 .. 2^24-1 of a phrase of key_text_len characters.
+// Slot 0 .. 2^24-1 of a phrase of key_text_len characters, hashed from its
+// text; the reading loop gets the same slots from the raw bytes (riphash.h).
 uint32_t phrase_hash(const uint8_t *text);
 
 // One pass over the list: every phrase is counted, those whose slot belongs to

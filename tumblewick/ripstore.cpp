@@ -1,5 +1,9 @@
 #include "ripstore.h"
 
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,7 +39,11 @@ int store_open_memory(node_store *st, int64_t buffer_kib, FILE *log)
     st->log = log;
     st->size = kib_to_bytes(buffer_kib, 79);
     printf("Allocating memory %lluMB ... ", static_cast<unsigned long long>((st->size >> 20) + 1));
-    // New nodes rely on zero bytes for every field they do not write.
+    // New nodes rely on zero bytes for every field they do not write. A fixed
+    // mapping threshold keeps the block in fresh zero pages in every pass (the
+    // default one rises after the first free), so calloc clears nothing and
+    // pages no node reaches are never touched.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     if (st->size <= static_cast<uint64_t>(PTRDIFF_MAX)) st->block = static_cast<uint8_t *>(calloc(1, st->size));
     if (st->block == nullptr) {
         puts("\nTumblewick: Needed memory allocation denied!\n");
@@ -48,6 +56,15 @@ int store_open_memory(node_store *st, int64_t buffer_kib, FILE *log)
     return 0;
 }
 
+// A regular file, cut to at most `size` bytes; the zero fill rewrites the rest.
+static bool fits_for_reuse(FILE *f, uint64_t size)
+{
+    struct stat sb;
+    if (fstat(fileno(f), &sb) != 0 || !S_ISREG(sb.st_mode)) return false;
+    if (static_cast<uint64_t>(sb.st_size) <= size) return true;
+    return ftruncate(fileno(f), static_cast<off_t>(size)) == 0;
+}
+
 int store_open_swap(node_store *st, int64_t buffer_kib, FILE *log)
 {
     memset(st, 0, sizeof *st);
@@ -55,7 +72,14 @@ int store_open_swap(node_store *st, int64_t buffer_kib, FILE *log)
     st->buffer_kib = buffer_kib;
     st->log = log;
     st->size = kib_to_bytes(buffer_kib, swap_header_size);
-    st->swap = fopen(swap_name, "wb+");
+    // An earlier swap file is overwritten in place rather than truncated to
+    // nothing: dropping and reallocating all its blocks costs more than the fill.
+    st->swap = fopen(swap_name, "rb+");
+    if (st->swap != nullptr && !fits_for_reuse(st->swap, st->size)) {
+        fclose(st->swap);
+        st->swap = nullptr;
+    }
+    if (st->swap == nullptr) st->swap = fopen(swap_name, "wb+");
     if (st->swap == nullptr) {
         printf("Tumblewick: Can't create file '%s'.\n", swap_name);
         return 1;
@@ -71,6 +95,8 @@ int store_open_swap(node_store *st, int64_t buffer_kib, FILE *log)
     if (fseeko(st->swap, 0, SEEK_SET) != 0 || fwrite(magic, 1, sizeof magic, st->swap) != sizeof magic ||
         fflush(st->swap) != 0)
         return swap_io_failed("write");
+    // From here on nodes are read and written in place, one call each, past the
+    // stream's (now empty) buffer.
     st->base = 0;
     st->end = st->size;
     st->next_free = swap_header_size;
@@ -97,8 +123,7 @@ int store_load(node_store *st, uint64_t ref, uint8_t *node)
         memcpy(node, reinterpret_cast<const uint8_t *>(static_cast<uintptr_t>(ref)), tree_node_size);
         return 0;
     }
-    if (fseeko(st->swap, static_cast<off_t>(ref), SEEK_SET) != 0 ||
-        fread(node, 1, tree_node_size, st->swap) != tree_node_size)
+    if (pread(fileno(st->swap), node, tree_node_size, static_cast<off_t>(ref)) != tree_node_size)
         return swap_io_failed("read");
     return 0;
 }
@@ -109,7 +134,7 @@ int store_write(node_store *st, uint64_t ref, uint32_t at, const uint8_t *src, u
         memcpy(reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(ref + at)), src, len);
         return 0;
     }
-    if (fseeko(st->swap, static_cast<off_t>(ref + at), SEEK_SET) != 0 || fwrite(src, 1, len, st->swap) != len)
+    if (pwrite(fileno(st->swap), src, len, static_cast<off_t>(ref + at)) != static_cast<ssize_t>(len))
         return swap_io_failed("write");
     return 0;
 }

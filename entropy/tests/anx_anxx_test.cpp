@@ -57,7 +57,7 @@ bytes walk(const bytes &s, const bytes &in, int bs) {
       size_t p = off + 4;
       if (fin) p += cntget(&pad[p], &g);
       bytes chunk(g);
-      int used = ransdecompress(&pad[p], (int)g, chunk.data());
+      int used = ransdecompress(&pad[p], (int)(s.size() - p), (int)g, chunk.data());
       EXPECT_GT(used, 0);
       EXPECT_LE(p + used, s.size());
       ctx[c].insert(ctx[c].end(), chunk.begin(), chunk.end());

@@ -25,7 +25,7 @@ bytes unhex(const std::string &h) {
 struct codec {
   const char *name;
   int (*comp)(const unsigned char *, int, unsigned char *, unsigned char *);
-  int (*decomp)(const unsigned char *, int, unsigned char *);
+  int (*decomp)(const unsigned char *, int, int, unsigned char *);
   int word;  // bytes per renormalisation word
 };
 const codec anx = {"VexaANX", ranscompress, ransdecompress, 2};
@@ -39,13 +39,6 @@ struct segscope {
   ~segscope() { seg_anx = old; }
 };
 
-// The most a decoder may read for outlen bytes: the head (257 codes of at most 63 bits),
-// per block a header (at most 2 + 2 * 256 such codes) and a word per byte.
-size_t readbound(const codec &c, int outlen, int bs) {
-  size_t blocks = bs > 0 ? (size_t)outlen / bs + 1 : 1;
-  return 33 + 257 * 8 + blocks * (1 + 514 * 8) + (size_t)c.word * outlen;
-}
-
 bytes compress(const codec &c, const bytes &in, int bs) {
   segscope seg(bs);
   // A header per block, though tiny blocks have small ones.
@@ -57,15 +50,16 @@ bytes compress(const codec &c, const bytes &in, int bs) {
   return out;
 }
 
-// Decodes into a buffer of exactly outlen bytes (an overrun fails under the sanitizers).
-// A sound stream is read exactly to its end; a damaged one sits in a copy padded to the
-// most a decoder may read, since the decoder is not told its length.
-bytes decompress(const codec &c, const bytes &stream, int outlen, int bs, int *ret = nullptr, bool pad = false) {
+// Decodes a copy of the stream that ends exactly at the end of its heap allocation into a
+// buffer of exactly outlen bytes, so that the sanitizers see any read or write past them.
+bytes decompress(const codec &c, const bytes &stream, int outlen, int bs, int *ret = nullptr) {
   segscope seg(bs);
-  bytes in(stream);
-  if (pad) in.resize(stream.size() + readbound(c, outlen, bs), 0);
+  unsigned char *in = new unsigned char[stream.size() + 1];  // + 1: an empty stream too
+  unsigned char *at = in + 1;
+  if (!stream.empty()) std::memcpy(at, stream.data(), stream.size());
   bytes out(outlen, 0xa5);
-  int r = c.decomp(in.data(), outlen, out.data());
+  int r = c.decomp(at, (int)stream.size(), outlen, out.data());
+  delete[] in;
   if (ret) *ret = r;
   return out;
 }
@@ -232,15 +226,14 @@ TEST(AnxRoundTrip, DecoderEndsAtTheStartState) {
   for (const codec &c : codecs) {
     SCOPED_TRACE(c.name);
     bytes s = compress(c, in, 4096);
-    s.resize(s.size() + 16);
     anxstate st;
-    const unsigned char *p = s.data();
+    const unsigned char *p = s.data(), *end = s.data() + s.size();
     bool wide = c.word == 4;
-    ASSERT_EQ(wide ? ans64dini(&st, &p) : ansdini(&st, &p), 0);
+    ASSERT_EQ(wide ? ans64dini(&st, &p, end) : ansdini(&st, &p, end), 0);
     bytes out(in.size());
     for (size_t pos = 0; pos < in.size(); pos += 4096) {
       int len = (int)std::min<size_t>(4096, in.size() - pos);
-      p = wide ? ans64dec(&st, p, len, out.data() + pos) : ansdec(&st, p, len, out.data() + pos);
+      p = wide ? ans64dec(&st, p, end, len, out.data() + pos) : ansdec(&st, p, end, len, out.data() + pos);
       ASSERT_NE(p, nullptr);
     }
     EXPECT_EQ(out, in);
@@ -259,7 +252,7 @@ TEST(AnxRoundTrip, OtherBlockSizeDoesNotReproduce) {
   bytes in = text(20000);
   for (const codec &c : codecs) {
     bytes s = compress(c, in, 4096);
-    EXPECT_NE(decompress(c, s, (int)in.size(), 12288, nullptr, true), in) << c.name;
+    EXPECT_NE(decompress(c, s, (int)in.size(), 12288), in) << c.name;
   }
 }
 
@@ -275,7 +268,7 @@ TEST(AnxLimits, BlockSizeBelowOne) {
       bytes s = compress(c, in, 4096);
       seg_anx = bs;
       bytes dec(in.size(), 0x44);
-      EXPECT_LT(c.decomp(s.data(), (int)in.size(), dec.data()), 0);
+      EXPECT_LT(c.decomp(s.data(), (int)s.size(), (int)in.size(), dec.data()), 0);
       EXPECT_EQ(dec, bytes(in.size(), 0x44));
     }
 }
@@ -336,10 +329,14 @@ TEST(AnxDamage, NeverWritesOutside) {
         for (unsigned char flip : {(unsigned char)0xff, (unsigned char)(1 << (pos % 8)), (unsigned char)rnd(&seed)}) {
           bytes d = s;
           d[pos] ^= flip ? flip : 1;
-          decompress(c, d, (int)k.in.size(), k.bs, nullptr, true);
+          decompress(c, d, (int)k.in.size(), k.bs);
         }
-      // Cut streams: the rest reads as zeros.
-      for (size_t len = 0; len < s.size(); len += 5) decompress(c, bytes(s.begin(), s.begin() + len), (int)k.in.size(), k.bs, nullptr, true);
+      // Every byte of a stream is needed: a stream cut anywhere fails.
+      for (size_t len = 0; len < s.size(); len++) {
+        int r = 0;
+        decompress(c, bytes(s.begin(), s.begin() + len), (int)k.in.size(), k.bs, &r);
+        EXPECT_LT(r, 0) << "cut to " << len;
+      }
     }
 }
 
@@ -365,7 +362,7 @@ TEST(AnxDamage, DamagedHeadersStop) {
       else
         s[k.at] = k.v;
       int r = 0;
-      bytes out = decompress(c, s, (int)in.size(), 12288, &r, true);
+      bytes out = decompress(c, s, (int)in.size(), 12288, &r);
       EXPECT_LT(r, 0);
       EXPECT_EQ(out, bytes(in.size(), 0xa5));
     }

@@ -35,7 +35,7 @@ TEST(AnxHeadTable, CodesAndZeroFills) {
     uint32_t t[256];
     std::memset(t, 0xee, sizeof t);
     uint32_t m = 999;
-    EXPECT_EQ(headrd(t, buf, &m), e);
+    EXPECT_EQ(headrd(t, buf, e, &m), e);
     EXPECT_EQ(m, c.t.size() - 1);
     for (size_t i = 0; i < 256; i++) EXPECT_EQ(t[i], i < c.t.size() ? c.t[i] : 0u);
   }
@@ -44,7 +44,7 @@ TEST(AnxHeadTable, CodesAndZeroFills) {
   unsigned char *e = headwr(full.data(), buf, 256);
   EXPECT_EQ(buf[3], 0xff);
   uint32_t t[256], m;
-  EXPECT_EQ(headrd(t, buf, &m), e);
+  EXPECT_EQ(headrd(t, buf, e, &m), e);
   EXPECT_EQ(m, 255u);
   EXPECT_EQ(std::vector<uint32_t>(t, t + 256), full);
 }
@@ -53,7 +53,7 @@ TEST(AnxHeadTable, ReaderStopsOnOverlongCode) {
   // 8 bits of count, then 56 zero bits: no gamma code of a 32-bit value is that long.
   const unsigned char bad[8] = {0, 0, 0, 0x01, 0, 0, 0, 0};
   uint32_t t[256], m;
-  EXPECT_EQ(headrd(t, bad, &m), nullptr);
+  EXPECT_EQ(headrd(t, bad, bad + sizeof bad, &m), nullptr);
 }
 
 // Block headers: the words, the mode, and the state each side ends with.
@@ -93,7 +93,7 @@ TEST(AnxBlockHeader, WritesAndReadsBack) {
     dec = enc;
     uint16_t table[257 * 2];
     int n = 0;
-    EXPECT_EQ(ansheadrd(&dec, table, buf, &n), e);
+    EXPECT_EQ(ansheadrd(&dec, table, buf, e, &n), e);
     ASSERT_EQ(n, (int)c.f.size());
     for (int i = 0; i < n; i++) EXPECT_EQ(table[2 * i], c.f[i]);
     EXPECT_EQ(dec.lastn, c.lastn);
@@ -121,7 +121,7 @@ TEST(AnxBlockHeader, ReaderRejectsDamagedState) {
     for (size_t i = 0; i < c.ref.size(); i++) st.ref[i] = c.ref[i];
     uint16_t table[257 * 2];
     int n;
-    EXPECT_EQ(ansheadrd(&st, table, hdr, &n), nullptr);
+    EXPECT_EQ(ansheadrd(&st, table, hdr, hdr + sizeof hdr, &n), nullptr);
   }
   // A run longer than the entries left is damage too.
   anxstate st;
@@ -132,7 +132,7 @@ TEST(AnxBlockHeader, ReaderRejectsDamagedState) {
   const unsigned char run3[4] = {0, 0, 0, 0xab};
   uint16_t table[257 * 2];
   int n;
-  EXPECT_EQ(ansheadrd(&st, table, run3, &n), nullptr);
+  EXPECT_EQ(ansheadrd(&st, table, run3, run3 + sizeof run3, &n), nullptr);
 }
 
 TEST(AnxScale, ScalesAndRepairs) {

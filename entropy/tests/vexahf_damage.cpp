@@ -2,7 +2,9 @@
 // (run under AddressSanitizer, every buffer here is exact-size).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,7 +107,7 @@ TEST(VexaHFDamage, RejectsBadHeads) {
   bytes s = good;
   mhst32(s.data() + 12, 3);
   hfreader r;
-  EXPECT_EQ(mhdini(&r, s.data()), -1);
+  EXPECT_EQ(mhdini(&r, s.data(), s.size()), -1);
   bytes block(100, 0x5a);
   EXPECT_EQ(mhdecb(&r, 100, block.data()), -1);
   EXPECT_EQ(block, bytes(100, 0x5a));
@@ -170,6 +172,52 @@ TEST(VexaHFDamage, RandomDamageStaysInBounds) {
       }
     }
     EXPECT_GT(failed, 0) << c.what;  // damage is noticed at least sometimes
+  }
+}
+
+// Every cut of a few streams, each at the very end of its heap block. Told the
+// cut length, the decoder and the reader refuse the stream; with the head
+// rewritten to claim the cut, they fail or give some bytes, inside their buffers.
+TEST(VexaHFDamage, EveryCutStaysInsideTheStream) {
+  struct Case {
+    const char* what;
+    bytes in;
+    unsigned bsize;
+  } cases[] = {
+      {"text", fixtures::text(1500, 61), 512},
+      {"skewed", fixtures::skewed(700, 62), 11264},
+      {"one value", fixtures::repeated(300, 'q'), 100},
+      {"short", fixtures::text(13, 63), 11264},
+  };
+  for (const auto& c : cases) {
+    bytes good(c.in.size() * 2 + 4096);
+    unsigned char* e = mheenc(c.in.data(), (uint32_t)c.in.size(), c.bsize, good.data(), good.data() + good.size());
+    good.resize((size_t)(e - good.data()));
+    const size_t n = c.in.size();
+    int claimed_ok = 0;
+    for (uint32_t cut = 0; cut < good.size(); cut++) {
+      std::unique_ptr<unsigned char[]> in(new unsigned char[cut]);
+      std::memcpy(in.get(), good.data(), cut);
+      bytes out(n);
+      EXPECT_EQ(mhdec(in.get(), cut, c.bsize, out.data(), (int)n), nullptr) << c.what << " cut " << cut;
+      hfreader r;
+      EXPECT_EQ(mhdini(&r, in.get(), cut), -1) << c.what << " cut " << cut;
+      EXPECT_EQ(mhdecb(&r, (uint32_t)std::min<size_t>(n, c.bsize), out.data()), -1) << c.what << " cut " << cut;
+      if (cut < 16) continue;
+      mhst32(in.get(), cut);
+      for (unsigned k = 1; k < 4; k++)
+        if (mhld32(in.get() + 4 * k) > cut) mhst32(in.get() + 4 * k, cut);
+      claimed_ok += mhdec(in.get(), cut, c.bsize, out.data(), (int)n) != nullptr;
+      if (mhdini(&r, in.get(), cut) == 0) {
+        for (size_t done = 0; done < n;) {
+          uint32_t m = (uint32_t)std::min<size_t>(c.bsize, n - done);
+          std::unique_ptr<unsigned char[]> block(new unsigned char[m]);
+          if (mhdecb(&r, m, block.get())) break;
+          done += m;
+        }
+      }
+    }
+    EXPECT_LT(claimed_ok, (int)good.size() / 2) << c.what;  // most cuts are noticed
   }
 }
 

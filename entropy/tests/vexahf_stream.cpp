@@ -179,8 +179,9 @@ TEST(VexaHFStream, IncrementalReaderMatchesWholeDecode) {
       ASSERT_TRUE(decode(s, bsize, &whole)) << in.what;
       bytes buf(37, 0xee);
       buf.insert(buf.end(), s.begin(), s.end());
+      buf.insert(buf.end(), 29, 0xdd);  // whatever follows the stream in its container
       hfreader r;
-      ASSERT_EQ(mhdini(&r, buf.data() + 37), 0);
+      ASSERT_EQ(mhdini(&r, buf.data() + 37, buf.size() - 37), 0);
       bytes part(in.data.size());
       size_t done = 0;
       while (done < part.size()) {
@@ -206,7 +207,7 @@ TEST(VexaHFStream, ExitPositionsAtBodyStarts) {
   bytes in = fixtures::text(5000, 9);
   bytes s = encode(in, 11264);
   hfreader r;
-  ASSERT_EQ(mhdini(&r, s.data()), 0);
+  ASSERT_EQ(mhdini(&r, s.data(), s.size()), 0);
   bytes out(in.size());
   ASSERT_EQ(mhdecb(&r, (uint32_t)in.size(), out.data()), 0);
   mhdexit(&r);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "vexaac.h"
@@ -18,7 +19,7 @@ struct Coder {
   const char* name;
   int (*enc)(const unsigned char*, int, unsigned char*);
   int (*benc)(const unsigned char*, int, unsigned char*, unsigned char*);  // bounded form
-  int (*dec)(const unsigned char*, unsigned char*, int);
+  int (*dec)(const unsigned char*, int, unsigned char*, int);
   int readfactor;  // bound on input read per decoded byte on a damaged stream
   bool random_ok;  // id 116 ends the process when its output passes its input
 };
@@ -47,8 +48,26 @@ bytes decode(const Coder& c, const bytes& stream, size_t n, uint32_t after, int*
   std::memcpy(w, &after, 4);
   in.insert(in.end(), w, w + 4);
   bytes out(n, 0xcc);
-  int r = c.dec(in.data(), out.data(), (int)n);
+  int r = c.dec(in.data(), (int)in.size(), out.data(), (int)n);
   if (read) *read = r;
+  return out;
+}
+
+// The first len bytes of a stream in a heap block of exactly that size, so that
+// AddressSanitizer sees a read past them (a vector may have no block when empty).
+struct Exact {
+  std::unique_ptr<unsigned char[]> p;
+  int len;
+  Exact(const bytes& b, size_t n) : p(new unsigned char[n]), len((int)n) {
+    if (n) std::memcpy(p.get(), b.data(), n);
+  }
+};
+
+// Decodes a stream that is exactly its length: no word follows it.
+bytes decodeexact(const Coder& c, const bytes& stream, size_t n, int* read) {
+  Exact in(stream, stream.size());
+  bytes out(n, 0xcc);
+  *read = c.dec(in.p.get(), in.len, out.data(), (int)n);
   return out;
 }
 
@@ -135,6 +154,10 @@ TEST(VexaRC, RoundTrips) {
       EXPECT_EQ(decode(c, s, in.second.size(), 0x12345678, &read), in.second) << c.name << " " << in.first;
       // At most one word past the stream.
       EXPECT_LE((size_t)read, s.size() + 4) << c.name << " " << in.first;
+      // Alone, with the word past it taken as 0.
+      EXPECT_EQ(decodeexact(c, s, in.second.size(), &read), in.second) << c.name << " " << in.first;
+      EXPECT_GE(read, 0) << c.name << " " << in.first;
+      EXPECT_LE((size_t)read, s.size()) << c.name << " " << in.first;
     }
   }
 }
@@ -253,8 +276,50 @@ TEST(VexaRC, DamagedStreamsStayInBounds) {
           break;
       }
       bytes out(n);
-      int read = c.dec(dmg.data(), out.data(), (int)n);
-      EXPECT_LE((size_t)read, room) << c.name << " round " << round;
+      int read = c.dec(dmg.data(), (int)room, out.data(), (int)n);
+      EXPECT_LE(read, (int)room) << c.name << " round " << round;
+    }
+  }
+}
+
+// Cut and flipped streams, each at the very end of its heap block: the decoder
+// never reads past the stream, and stops with -1 once it needs two words beyond
+// its end (a sound stream needs at most one).
+TEST(VexaRC, CutAndFlippedStreamsStayInTheStream) {
+  struct Case {
+    const char* what;
+    bytes in;
+  } cases[] = {
+      {"one byte", {0x41}},
+      {"text", fixtures::text(700, 51)},
+      {"skewed", fixtures::skewed(500, 52)},
+      {"run", fixtures::repeated(400, 'z')},
+      {"random", fixtures::randombytes(300, 53)},
+  };
+  uint64_t seed = 17;
+  for (const auto& c : coders) {
+    for (const auto& k : cases) {
+      if (!c.random_ok && std::string(k.what) == "random") continue;
+      const size_t n = k.in.size();
+      const bytes s = encode(c, k.in);
+      int whole = 0;
+      ASSERT_EQ(decodeexact(c, s, n, &whole), k.in) << c.name << " " << k.what;
+      ASSERT_GE(whole, 4) << c.name << " " << k.what;
+      for (size_t cut = 0; cut < s.size(); cut++) {
+        Exact in(s, cut);
+        bytes out(n);
+        int r = c.dec(in.p.get(), in.len, out.data(), (int)n);
+        EXPECT_LE(r, (int)cut) << c.name << " " << k.what << " cut " << cut;
+        if (cut / 4 + 2 <= (size_t)whole / 4) EXPECT_EQ(r, -1) << c.name << " " << k.what << " cut " << cut;
+      }
+      for (int round = 0; round < 200; round++) {
+        bytes d = s;
+        for (int f = 0; f <= round % 3; f++) d[fixtures::next(&seed) % d.size()] ^= (unsigned char)(1u << (round % 8));
+        Exact in(d, d.size());
+        bytes out(n);
+        int r = c.dec(in.p.get(), in.len, out.data(), (int)n);
+        EXPECT_LE(r, in.len) << c.name << " " << k.what << " round " << round;
+      }
     }
   }
 }

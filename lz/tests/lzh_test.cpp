@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "lzhc0.h"
 #include "lzhd.h"
 #include "lzhw.h"
 
@@ -95,19 +96,22 @@ void roundtrip(const std::vector<tok> &toks, uint32_t endlits, const lvl &lv, un
   ASSERT_TRUE(got == b.in);
 }
 
-// The stream of a block of n bytes without matches, as the greedy encoder makes it:
+// The greedy encoder's stream of a block; blocks of up to 48 bytes hold no match:
 // one end token whose literals stop 30 bytes before the end (or after the first byte).
-bytes endonly(const bytes &in, const lvl &lv) {
+bytes endonly(const bytes &in, const lvl &) {
   bytes out(in.size() * 2 + 4096);
-  lzhwriter wr;
-  EXPECT_EQ(lzhwini(&wr, in.data(), (uint32_t)in.size(), out.data(), (uint32_t)out.size(), lv.mmin, lv.r), 0);
-  size_t e = in.size() > 31 ? in.size() - 30 : 1;
-  int n = lzhwend(&wr, in.data(), in.data() + e);
+  lzparams p = {};
+  p.hbits = 16;
+  p.in = in.data();
+  p.inlen = (int)in.size();
+  p.out = out.data();
+  p.outlen = (int)out.size();
+  int n = lzhc0(&p);
   out.resize(n > 0 ? n : 0);
   return out;
 }
 
-TEST(LzhWriter, SizesOfBlocksWithoutMatches) {
+TEST(LzhGreedy, SizesOfBlocksWithoutMatches) {
   struct Case {
     size_t n;
     char fill;  // 0: distinct bytes
@@ -125,7 +129,7 @@ TEST(LzhWriter, SizesOfBlocksWithoutMatches) {
   }
 }
 
-TEST(LzhWriter, HeaderWordsOfFortyEqualBytes) {
+TEST(LzhGreedy, HeaderWordsOfFortyEqualBytes) {
   bytes s = endonly(bytes(40, 'a'), L0);
   ASSERT_EQ(s.size(), 153u);
   EXPECT_EQ(ld32(&s[0]), 105u);

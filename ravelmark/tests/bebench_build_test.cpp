@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <dirent.h>
 
 #include <algorithm>
 #include <cstring>
@@ -142,17 +143,50 @@ TEST(BebenchBuild, OperandsWithoutWalk) {
   std::string gz = t / "kept.gz";
   ASSERT_TRUE(makefile(gz, 40000, 1));
   std::string out = t / "out";
-  // The output named among the operands is not packed into itself; a
-  // leading '-' marks no file; names are not filtered without the walk.
-  // A directory cannot be read as a file: reported, and the build goes on.
-  std::vector<std::string> ops = {gz, out, "-", t.path, gz};
+  // A leading '-' marks no file; names are not filtered without the walk.
+  std::vector<std::string> ops = {gz, "-", "-x", gz};
   std::vector<char *> a = argv(ops);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  bebuild(a.data(), 5, 0, out.c_str());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), t.path + ": Is a directory\n");
+  bebuild(a.data(), 4, 0, out.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   expectrecords(out, {gz}, {40000, 40000}, {0, 0}, 2 * 40004);
+}
+
+// The names in a folder, without "." and "..".
+std::vector<std::string> listing(const std::string &dir) {
+  std::vector<std::string> names;
+  DIR *d = opendir(dir.c_str());
+  while (struct dirent *e = d ? readdir(d) : nullptr)
+    if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
+  if (d) closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string slurp(const std::string &path) {
+  Mapped m(path);
+  return m.p ? std::string((const char *)m.p, m.n) : std::string();
+}
+
+TEST(BebenchBuild, ReplacesAnOldOutputAndKeepsALinkToIt) {
+  TempDir t;
+  std::string f = t / "f", out = t / "out", link = t / "link";
+  ASSERT_TRUE(makefile(f, 40000, 1));
+  ASSERT_TRUE(makefile(out, 100, 2));
+  ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+  ASSERT_EQ(symlink("out", link.c_str()), 0);
+  std::vector<std::string> ops = {f};
+  std::vector<char *> a = argv(ops);
+  bebuild(a.data(), 1, 0, link.c_str());
+  expectrecords(out, {f}, {40000}, {0}, 40004);
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(listing(t.path), (std::vector<std::string>{"f", "link", "out"}));
 }
 
 TEST(BebenchBuild, WalkTakesRegularFilesOnly) {
@@ -262,6 +296,38 @@ TEST(BebenchBuildDeathTest, OpenFailureLeavesNoOutput) {
   EXPECT_EXIT(bebuild(a.data(), 2, 0, out.c_str()), testing::ExitedWithCode(255),
               missing + ": No such file or directory\n.*:[0-9]+:open error '" + missing + "'$");
   EXPECT_NE(access(out.c_str(), F_OK), 0);
+}
+
+// Every failure before the rename leaves the old output as it was and no
+// temporary file beside it.
+TEST(BebenchBuildDeathTest, FailuresLeaveTheOldOutput) {
+  TempDir t;
+  std::string f = t / "f", out = t / "out", hard = t / "hard";
+  ASSERT_TRUE(makefile(f, 40000, 1));
+  ASSERT_TRUE(makefile(out, 50000, 2));
+  ASSERT_EQ(link(out.c_str(), hard.c_str()), 0);
+  ASSERT_EQ(mkdir((t / "dir").c_str(), 0700), 0);
+  std::string old = slurp(out);
+  struct Case {
+    const char *name;
+    std::vector<std::string> ops;
+    int recursive;
+    std::string err;
+  } cases[] = {
+      {"output is an operand", {f, out}, 0, ".*:[0-9]+:output '" + out + "' is the input '" + out + "'\n$"},
+      {"output is a hard link of an operand", {hard}, 0, ".*:output '" + out + "' is the input '" + hard + "'\n$"},
+      {"output is an operand of the walk", {out}, 1, ".*:output '" + out + "' is the input '" + out + "'\n$"},
+      {"missing operand", {f, t / "missing"}, 0, ".*:open error '" + t / "missing" + "'$"},
+      {"folder without the walk", {f, t / "dir"}, 0, t / "dir" + ": Is a directory\n.*:read error '" + t / "dir" + "'$"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> ops = c.ops;
+    std::vector<char *> a = argv(ops);
+    EXPECT_EXIT(bebuild(a.data(), (int)ops.size(), c.recursive, out.c_str()), testing::ExitedWithCode(255), c.err);
+    EXPECT_TRUE(slurp(out) == old);
+    EXPECT_EQ(listing(t.path), (std::vector<std::string>{"dir", "f", "hard", "out"}));
+  }
 }
 
 // Builds with files limited to limit bytes, so a write fails part-way.

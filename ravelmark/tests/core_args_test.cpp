@@ -23,6 +23,19 @@ TEST(SizeArgs, Suffixes) {
   }
 }
 
+TEST(SizeArgs, ProductsPastTheRangeSaturate) {
+  struct Case {
+    const char *text;
+    int64_t l;
+  } cases[] = {
+      {"99999999999999", INT64_MAX},        {"8796093022207", 9223372036853727232LL},
+      {"8796093022208", INT64_MAX},         {"-8796093022208", INT64_MIN},
+      {"99999999999999999999G", INT64_MAX}, {"9223372036854775807k", INT64_MAX},
+      {"-99999999999999999999", INT64_MIN}, {"9007199254740991K", 9223372036854774784LL},
+  };
+  for (const Case &c : cases) EXPECT_EQ(argtol(c.text), c.l) << c.text;
+}
+
 // Parses the command line and reports one setting as text.
 static std::string parsed(std::vector<std::string> args, const std::string &what) {
   reset();
@@ -76,6 +89,9 @@ TEST(Options, Settings) {
       {{"-b", "64K"}, "bsize", "65536/1"},
       {{"-b", "4G"}, "bsize", "1073741824/1"},
       {{"-b", "2"}, "bsize", "2097152/1"},
+      {{"-b", "99999999999999"}, "bsize", "1073741824/1"},
+      {{"-W", "99999999999999"}, "segs", "1073741824/12288/32768/32768"},
+      {{"-B", "99999999999999"}, "blimit", "9223372036854775807"},
       {{"-B", "4G"}, "blimit", "4294967296"},
       {{"-B1000k"}, "blimit", "1000000"},
       {{"-t", "3"}, "tm_tx", "3000000"},
@@ -124,6 +140,7 @@ TEST(OptionsDeath, BlockSizeBelowOne) {
       {"-X", "0K", "option -X: block size must be at least 1"},
       {"-Y", "x", "option -Y: block size must be at least 1"},
       {"-Z", "0", "option -Z: block size must be at least 1"},
+      {"-b", "-99999999999999", "option -b: block size must be at least 1"},
   };
   for (const Case &c : cases) {
     EXPECT_EXIT(parsed({c.opt, c.value}, "bsize"), testing::ExitedWithCode(255),

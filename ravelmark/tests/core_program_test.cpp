@@ -1,6 +1,9 @@
 // The program as a whole: the built binary on generated files, and its entry in-process
 // on a fake clock with fake codecs for exact output.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <lz4.h>
 #include <zstd.h>
 
@@ -158,6 +161,68 @@ TEST(Program, BuildsMultipleBlocksFileWithoutBenchmarking) {
   result r = run(t, {"-M", "out", "-ememcpy", "f"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
+}
+
+static std::vector<std::string> listing(const tempdir &t, const std::string &sub = "") {
+  std::vector<std::string> v;
+  for (auto &e : std::filesystem::directory_iterator(t.dir / sub)) v.push_back(e.path().filename().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(Program, FailedBuildsKeepInputsAndTheOldOutput) {
+  tempdir t;
+  auto a = pattern(50000, 1), old = pattern(1000, 2);
+  struct Case {
+    const char *name;
+    std::vector<std::string> args;
+    const char *err;
+  } cases[] = {
+      {"output is its own input", {"-M", "a.bin", "a.bin"}, ".*output 'a.bin' is the input 'a.bin'\n"},
+      {"output is its own input by another name", {"-M", "a.bin", "-r", "./a.bin"}, ".*is the input './a.bin'\n"},
+      {"missing operand", {"-M", "out.mb", "a.bin", "missing"}, ".*:open error 'missing'"},
+      {"folder without -r", {"-M", "out.mb", "a.bin", "."}, ".: Is a directory\n.*:read error '.'"},
+  };
+  for (const Case &c : cases) {
+    t.file("a.bin", a);
+    t.file("out.mb", old);
+    result r = run(t, c.args);
+    EXPECT_EQ(r.status, 255) << c.name;
+    EXPECT_TRUE(testing::internal::RE::FullMatch(r.err, testing::internal::RE(c.err))) << c.name << ": " << r.err;
+    EXPECT_TRUE(slurp(t.path("a.bin")) == std::string(a.begin(), a.end())) << c.name;
+    EXPECT_TRUE(slurp(t.path("out.mb")) == std::string(old.begin(), old.end())) << c.name;
+    EXPECT_EQ(listing(t), (std::vector<std::string>{"a.bin", "out.mb"})) << c.name;
+  }
+}
+
+// Runs script under sh with a fresh tmpfs of 64 KiB at mnt, in a mount
+// namespace of its own so that the mount goes away with it; false when
+// this machine does not allow it.
+static bool withsmallfs(const tempdir &t, const std::string &mnt, const std::string &script, int *status) {
+  std::filesystem::create_directory(mnt);
+  std::string unshare = geteuid() == 0 ? "unshare -m" : "unshare -rm";
+  std::string mount = "mount -t tmpfs -o size=64k tmpfs " + quote(mnt);
+  std::string probe = "cd " + quote(t.dir.string()) + " && " + unshare + " sh -c " + quote(mount) + " 2>/dev/null";
+  if (std::system(probe.c_str()) != 0) return false;
+  std::string cmd = "cd " + quote(t.dir.string()) + " && " + unshare + " sh -c " + quote(mount + " && " + script);
+  int rc = std::system(cmd.c_str());
+  *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return true;
+}
+
+TEST(Program, FullFilesystemKeepsTheOldOutput) {
+  tempdir t;
+  t.file("big", pattern(300000, 4));
+  int status;
+  // The old output and the listing are copied out before the mount goes away.
+  std::string script = "printf old > mnt/out.mb && " + quote(RAVELMARK_BIN) +
+                       " -M mnt/out.mb big >log 2>&1; rc=$?; ls -A mnt >listing; cp mnt/out.mb kept; exit $rc";
+  if (!withsmallfs(t, t.path("mnt"), script, &status)) GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+  EXPECT_EQ(status, 255);
+  EXPECT_NE(slurp(t.path("log")).find("mnt/out.mb: No space left on device\n"), std::string::npos)
+      << slurp(t.path("log"));
+  EXPECT_EQ(slurp(t.path("listing")), "out.mb\n");
+  EXPECT_EQ(slurp(t.path("kept")), "old");
 }
 
 TEST(Program, MemcpyOnAMillionBytes) {

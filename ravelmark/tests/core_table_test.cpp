@@ -281,10 +281,18 @@ TEST(Dispatch, CopyRows) {
 
 TEST(Dispatch, InHouseRowsFailAndWriteNothing) {
   auto in = pattern(300, 3);
-  for (int id : {67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 87}) {
+  // The lz8, lzb and lzh decoders already run, so only their encoders are held to this.
+  struct Case {
+    int id;
+    bool decoder;
+  } cases[] = {{69, false}, {70, false}, {71, false}, {74, false}, {75, false},
+               {76, false}, {79, false}, {80, false}, {81, false}, {87, true}};
+  for (const Case &c : cases) {
+    const int id = c.id;
     std::vector<unsigned char> out(1000, 0xa5), dec(300, 0xa5);
     EXPECT_LE(codcomp(in.data(), 300, out.data(), 1000, id), 0) << id;
     EXPECT_EQ(out, std::vector<unsigned char>(1000, 0xa5)) << id;
+    if (!c.decoder) continue;
     coddecomp(in.data(), 300, dec.data(), 300, id);
     EXPECT_EQ(dec, std::vector<unsigned char>(300, 0xa5)) << id;
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -112,6 +113,33 @@ TEST_P(InHouseRows, StaysWithinCapacity) {
         coddecomp(out.data(), r, dec.data(), n, row.id);
         EXPECT_EQ(dec, in) << "id " << row.id << " cap " << cap;
       }
+    }
+  }
+}
+
+// The decoders are given the stored size: a stream alone in its heap block
+// decodes, and one cut short fails (result 0) without reading past its block.
+TEST_P(InHouseRows, DecodersStayInsideTheStoredSize) {
+  const Row row = GetParam();
+  if (!row.decodes || row.id == 129 || row.id == 131) return;  // the VexaANX family is tested on its own
+  std::string text;
+  while (text.size() < 20000) text += "The quick brown fox jumps over the lazy dog, then naps; ";
+  const int n = (int)text.size();
+  std::vector<unsigned char> src(text.begin(), text.end());
+  std::vector<unsigned char> full(3 * n + 8192);
+  const int c = codcomp(src.data(), n, full.data(), (int)full.size(), row.id);
+  ASSERT_GT(c, 0) << "id " << row.id;
+  ASSERT_LT(c, n) << "id " << row.id;
+  for (int cut : {c, c - 13, c / 2, 7, 0}) {
+    std::unique_ptr<unsigned char[]> in(new unsigned char[(size_t)cut + 1]);  // one byte, so 0 has a block
+    std::memcpy(in.get(), full.data(), (size_t)cut);
+    std::vector<unsigned char> dec((size_t)n);
+    int r = coddecomp(in.get(), cut, dec.data(), n, row.id);
+    if (cut == c) {
+      EXPECT_EQ(r, n) << "id " << row.id;
+      EXPECT_EQ(dec, src) << "id " << row.id;
+    } else {
+      EXPECT_EQ(r, 0) << "id " << row.id << " cut " << cut;
     }
   }
 }

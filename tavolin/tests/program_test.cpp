@@ -310,4 +310,67 @@ TEST_F(TavolinProgram, LongPaths) {
   EXPECT_TRUE(read_file(path(name)) == data);
 }
 
+TEST_F(TavolinProgram, InterruptedWriteLeavesNoTemporaryFile) {
+  // strace delivers the signal as the program sets up the temporary file it
+  // is about to write: the program must remove the file before it dies.
+  if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "no strace";
+  std::string text = real_text(100000);
+  write_file("r", text);
+  std::string out;
+  ASSERT_EQ(run("r", &out), 0);
+  std::string packed = read_file(path("r.Tavolin"));
+  struct Case {
+    const char *signal, *input, *output;
+  } cases[] = {
+      {"TERM", "s", "s.Tavolin"},
+      {"INT", "s", "s.Tavolin"},
+      {"TERM", "r.Tavolin", "r"},
+      {"INT", "r.Tavolin", "r"},
+  };
+  for (const Case &c : cases) {
+    write_file("s", text);
+    write_file("r", "keep me");
+    std::string sys = "fchmod";
+    std::string cmd = "cd '" + dir + "' && strace -o /dev/null -e trace=" + sys + " -e inject=" + sys +
+                      ":signal=" + c.signal + " '" TAVOLIN_BIN "' " + c.input + " >/dev/null 2>&1";
+    int st = system(cmd.c_str());
+    EXPECT_FALSE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << c.signal << " " << c.input;
+    if (strcmp(c.output, "r") == 0) EXPECT_TRUE(read_file(path("r")) == "keep me") << c.signal;
+    EXPECT_EQ(listing(), (std::set<std::string>{"r", "r.Tavolin", "s"})) << c.signal << " " << c.input;
+    write_file("r.Tavolin", packed);
+  }
+}
+
+TEST_F(TavolinProgram, FullFilesystemLeavesNoPartialFile) {
+  // A 64 KiB tmpfs in a mount namespace of its own: the output does not fit
+  // beside its input, and a previous output survives a failed restore.
+  std::string unshare = geteuid() == 0 ? "unshare -m" : "unshare -rm";
+  std::string mnt = path("mnt");
+  ASSERT_EQ(mkdir(mnt.c_str(), 0755), 0);
+  std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + mnt + "'";
+  if (system((unshare + " sh -c \"" + mount + "\" 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+  Bytes big(200000, 'z'), stream(CompressBound(big.size()));
+  stream.resize(Compress(stream.data(), big.data(), (uint32_t)big.size(), nullptr, nullptr));
+  write_file("z.Tavolin", str(stream));
+  write_file("noise", str(random_bytes(40000, 256, 9)));
+  struct Case {
+    const char *setup, *input, *message, *listing;
+  } cases[] = {
+      {"cp ../noise .", "noise", "Tavolin: Can't write 'noise.Tavolin' file.\n", "noise\n"},
+      {"cp ../z.Tavolin . && printf old > z", "z.Tavolin", "Tavolin: Can't write 'z' file.\n", "z\nz.Tavolin\n"},
+  };
+  for (const Case &c : cases) {
+    std::string script = mount + " && cd '" + mnt + "' && " + c.setup + " && '" TAVOLIN_BIN "' " + c.input +
+                         " >'" + path("log") + "' 2>&1; rc=\\$?; ls -A >'" + path("listing") +
+                         "'; cat z >'" + path("kept") + "' 2>/dev/null; exit \\$rc";
+    int st = system((unshare + " sh -c \"" + script + "\"").c_str());
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 13) << c.input;
+    std::string log = read_file(path("log"));
+    EXPECT_EQ(log.compare(log.size() - strlen(c.message), strlen(c.message), c.message), 0) << log;
+    EXPECT_EQ(read_file(path("listing")), c.listing) << c.input;
+  }
+  EXPECT_EQ(read_file(path("kept")), "old");
+}
+
 }  // namespace

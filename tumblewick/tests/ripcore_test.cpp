@@ -94,8 +94,10 @@ protected:
     // Runs the dump of the pass holding `slot`; returns the phrase list.
     std::string dump(node_store *st, uint32_t slot, char method)
     {
-        remove("list.txt");
-        EXPECT_EQ(dump_pass("list.txt", method, slot >> pass_shift, st, table_, &c_, time(nullptr), log_), 0);
+        phrase_list pl = {};
+        EXPECT_EQ(list_create(&pl, "list.txt"), 0);
+        EXPECT_EQ(dump_pass(&pl, method, slot >> pass_shift, st, table_, &c_, time(nullptr), log_), 0);
+        EXPECT_EQ(list_commit(&pl), 0);
         return read_file("list.txt");
     }
     std::string log_text()

@@ -1,4 +1,5 @@
 // The built ripper programs, run in a fresh folder each, on generated fixtures.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -174,8 +176,9 @@ const GoldenCase golden_cases[] = {
     {3, "seq,seq", "y", 1023, 0, 0xD1E219076EF8A03BULL, 0xC7419B95494B1ED5ULL, 0, 2032},
     {2, "noise", "Z", 1023, 0, 0x00DE78F1286BF88CULL, 0xC80BAA33C861AF11ULL, 0xC6E22618EAD718F5ULL, 276228},
     {3, "noise", "Y", 2000, 0, 0xCCF2C6D8593C14D3ULL, 0xE218570107B27236ULL, 0, 3560},
-    // The store fills in the first pass: nothing listed, the failure lines logged.
-    {64, "big", "Z", 1023, 1, 0xCBF29CE484222325ULL, 0x95AD979B8A0E4D28ULL, 0x5D54D34A915690E2ULL, 0},
+    // The store fills in the first pass: the failure lines logged, and neither
+    // a phrase list nor the swap file left behind.
+    {64, "big", "Z", 1023, 1, 0, 0x95AD979B8A0E4D28ULL, 0, 0},
 };
 
 class RunGolden : public Run, public ::testing::WithParamInterface<GoldenCase> {};
@@ -189,8 +192,12 @@ TEST_P(RunGolden, PhraseListLogAndSwapFile)
     args.push_back(c.method);
     EXPECT_EQ(run(c.bb, args), c.status);
     std::string list = read("out.txt");
-    EXPECT_EQ(list.size(), c.list_size);
-    EXPECT_EQ(fnv64(list), c.list);
+    if (c.status == 0) {
+        EXPECT_EQ(list.size(), c.list_size);
+        EXPECT_EQ(fnv64(list), c.list);
+    } else {
+        EXPECT_FALSE(exists("out.txt"));
+    }
     EXPECT_EQ(fnv64(read("Tumblewick.LOG")), c.log);
     if (c.swap != 0) EXPECT_EQ(fnv64(read("Tumblewick_64bit.swp")), c.swap);
     else EXPECT_FALSE(exists("Tumblewick_64bit.swp"));
@@ -417,6 +424,105 @@ TEST_F(Run, RefusesToWriteOverTheFileList)
     EXPECT_EQ(read("in.lst"), "f.bin\n");
     EXPECT_NE(console_.find("in.lst"), std::string::npos);
     EXPECT_EQ(console_.find("Pass #1"), std::string::npos);
+}
+
+// The folder's names, without "." and "..", sorted.
+std::set<std::string> listing(const std::string &dir)
+{
+    std::set<std::string> names;
+    DIR *d = opendir(dir.c_str());
+    while (struct dirent *e = d != nullptr ? readdir(d) : nullptr)
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.insert(e->d_name);
+    if (d != nullptr) closedir(d);
+    return names;
+}
+
+TEST_F(Run, FailedRunsKeepInputsAndTheOldList)
+{
+    struct Case {
+        const char *name;
+        std::string list;
+        std::vector<std::string> args;
+        std::string expect;
+    };
+    const Case cases[] = {
+        {"OutFile is a listed file", "f.bin\ng.bin\n", {"in.lst", "g.bin", "Z"},
+         "Tumblewick: OutFile g.bin is the listed file g.bin, refusing to overwrite it \n"},
+        {"OutFile is a listed file by another name", "f.bin\n./old.txt\n", {"in.lst", "old.txt", "y"},
+         "Tumblewick: OutFile old.txt is the listed file ./old.txt, refusing to overwrite it \n"},
+        {"OutFile is a hard link of a listed file", "f.bin\nhard.bin\n", {"in.lst", "g.bin", "Y"},
+         "Tumblewick: OutFile g.bin is the listed file hard.bin, refusing to overwrite it \n"},
+        {"list missing", "", {"nolist.lst", "old.txt", "Z"}, "Tumblewick: Can't open file nolist.lst \n"},
+        {"listed file missing", "f.bin\nmissing.bin\n", {"in.lst", "old.txt", "z"},
+         "Tumblewick: Can't open file missing.bin \n"},
+    };
+    for (const Case &c : cases) {
+        clean_outputs();
+        write("f.bin", "abcdefgh");
+        write("g.bin", "ijklmnop");
+        remove(path("hard.bin").c_str());
+        ASSERT_EQ(link(path("g.bin").c_str(), path("hard.bin").c_str()), 0);
+        write("old.txt", "the phrase list of an earlier run");
+        write("in.lst", c.list);
+        EXPECT_EQ(run(1, c.args), 1) << c.name;
+        EXPECT_NE(console_.find(c.expect), std::string::npos) << c.name << "\n" << console_;
+        EXPECT_EQ(read("f.bin"), "abcdefgh") << c.name;
+        EXPECT_EQ(read("g.bin"), "ijklmnop") << c.name;
+        EXPECT_EQ(read("old.txt"), "the phrase list of an earlier run") << c.name;
+        remove(path("Tumblewick.LOG").c_str());
+        remove(path("console.txt").c_str());
+        EXPECT_EQ(listing(dir_), (std::set<std::string>{"f.bin", "g.bin", "hard.bin", "in.lst", "old.txt"}))
+            << c.name;
+    }
+}
+
+TEST_F(Run, SuccessReplacesTheOldListThroughALink)
+{
+    list_fixture("seq");
+    write("old.txt", "the phrase list of an earlier run");
+    ASSERT_EQ(chmod(path("old.txt").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("old.txt", path("link.txt").c_str()), 0);
+    ASSERT_EQ(run(1, {"in.lst", "link.txt", "y"}), 0);
+    EXPECT_EQ(fnv64(read("old.txt")), 0x8BFCE488188A1831ULL);
+    struct stat sb;
+    ASSERT_EQ(lstat(path("link.txt").c_str(), &sb), 0);
+    EXPECT_TRUE(S_ISLNK(sb.st_mode));
+    ASSERT_EQ(stat(path("old.txt").c_str(), &sb), 0);
+    EXPECT_EQ(sb.st_mode & 07777, 0640u);
+    EXPECT_EQ(listing(dir_), (std::set<std::string>{"Tumblewick.LOG", "console.txt", "f0.bin", "in.lst", "link.txt",
+                                                    "old.txt"}));
+}
+
+TEST_F(Run, FullFilesystemLeavesNoPartialFiles)
+{
+    // The run works in a 64 KiB tmpfs of its own mount namespace; the inputs
+    // stay outside it. Too small for the phrase list of y, and for the swap
+    // file of Z.
+    list_fixture("noise");
+    write("in.lst", path("f0.bin") + "\n");
+    std::string unshare = geteuid() == 0 ? "unshare -m" : "unshare -rm";
+    std::string mnt = path("mnt");
+    ASSERT_EQ(mkdir(mnt.c_str(), 0755), 0);
+    std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + mnt + "'";
+    if (system((unshare + " sh -c \"" + mount + "\" 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    struct Case {
+        const char *method, *expect;
+    } cases[] = {
+        {"y", "Tumblewick: Can't write file out.txt \n"},
+        {"Z", "Tumblewick: Can't write file 'Tumblewick_64bit.swp'.\n"},
+    };
+    for (const Case &c : cases) {
+        std::string script = mount + " && cd '" + mnt + "' && printf old > out.txt && '" + program(2) + "' '" +
+                             path("in.lst") + "' out.txt " + c.method + " >'" + path("console.txt") +
+                             "' 2>&1; rc=\\$?; ls -A >'" + path("listing") + "'; cp out.txt '" + path("kept") +
+                             "'; exit \\$rc";
+        int st = system((unshare + " sh -c \"" + script + "\"").c_str());
+        EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1) << c.method;
+        EXPECT_NE(read("console.txt").find(c.expect), std::string::npos) << read("console.txt").substr(0, 3000);
+        EXPECT_EQ(read("listing"), "Tumblewick.LOG\nout.txt\n") << c.method;
+        EXPECT_EQ(read("kept"), "old") << c.method;
+    }
 }
 
 }  // namespace

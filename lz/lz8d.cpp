@@ -1,0 +1,174 @@
+#include "lz8d.h"
+
+#include "lzprim.h"
+
+namespace {
+
+// The fast loop runs while a token's header, both extensions and a short
+// literal move fit in the input, and a short literal move with two units after
+// it (14 + 32 bytes) fits in the output.
+constexpr ptrdiff_t FASTIN = 32, FASTOUT = 64;
+
+enum { FAST_DONE, FAST_END, FAST_BAD };
+
+// CHECKOFF: the output is still shorter than the largest offset, so every
+// offset is checked against the bytes produced; past that only 0 to 7 are special.
+template <bool CHECKOFF>
+inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const unsigned char *iend,
+                    unsigned char *&opr, unsigned char *olim, unsigned char *out, unsigned char *oend) {
+  const unsigned char *ip = ipr;
+  unsigned char *op = opr;
+  int r = FAST_DONE;
+  // A common token moves ip no further than op, so one compare of op against
+  // the nearer of both limits guards it; other tokens set that limit again.
+  unsigned char *lim;
+  auto setlim = [&] {
+    const size_t a = ip < ilim ? (size_t)(ilim - ip) : 0, b = op < olim ? (size_t)(olim - op) : 0;
+    lim = op + (a < b ? a : b);
+  };
+  setlim();
+  for (;;) {
+    if (op >= lim) {
+      // The nearer limit is reached; the other may still be far.
+      setlim();
+      if (op >= lim) break;
+    }
+    const unsigned t = ip[0];
+    const size_t off = lzld16(ip + 1);
+    size_t ml = t & 15, ll = t >> 4;
+    // The common token: a short literal run, then a match from 8 or more bytes
+    // back with a short code (one or two units) or a one-byte extension.
+    if (__builtin_expect(ll < 15 && off >= 8 && (!CHECKOFF || off <= (size_t)(op + ll - out)), 1)) {
+      if (__builtin_expect(ml < 15, 1)) {
+        lzcopy16(op, ip + 3);
+        ip += 3 + ll;
+        op += ll;
+        const unsigned char *s = op - off;
+        lzcopy8(op, s);
+        lzcopy8(op + 8, s + 8);
+        if (ml > 12) {
+          lzcopy8(op + 16, s + 16);
+          lzcopy8(op + 24, s + 24);
+        }
+        op += ml + 4;
+        continue;
+      }
+      const size_t b = ip[3];
+      if (b < 255) {
+        lzcopy16(op, ip + 4);
+        ip += 4 + ll;
+        op += ll;
+        const size_t len = b + 4, room = (size_t)(oend - op);
+        if (__builtin_expect(len <= room && room - len >= LZ_MATCHOVER, 1)) {
+          // 19 bytes or more: two units at least.
+          const unsigned char *s = op - off;
+          lzcopy8(op, s);
+          lzcopy8(op + 8, s + 8);
+          lzcopy8(op + 16, s + 16);
+          lzcopy8(op + 24, s + 24);
+          if (len > 32) lzcopyfar(op + 32, off, len - 32);
+        } else {
+          if (len > room) {
+            r = FAST_BAD;
+            break;
+          }
+          lzcopyexact(op, off, len);
+        }
+        op += len;
+        continue;
+      }
+    }
+    // Any other token, every check made.
+    ip += 3;
+    if (ml == 15) ml = lzgetext(ip);
+    if (ll < 15) {
+      lzcopy16(op, ip);
+    } else {
+      ll = lzgetext(ip);
+      if (ll + 16 <= (size_t)(iend - ip) && ll + 16 <= (size_t)(oend - op)) {
+        lzwild16(op, ip, ll);
+      } else {
+        if (ll > (size_t)(iend - ip) || ll > (size_t)(oend - op)) {
+          r = FAST_BAD;
+          break;
+        }
+        std::memcpy(op, ip, ll);
+      }
+    }
+    ip += ll;
+    op += ll;
+    // One compare catches both the end token and an offset before the output.
+    if (off - 1 >= (size_t)(op - out)) {
+      r = off ? FAST_BAD : FAST_END;
+      break;
+    }
+    ml += 4;
+    const size_t room = (size_t)(oend - op);
+    if (ml > room) {
+      r = FAST_BAD;
+      break;
+    }
+    lzcopymatch(op, off, ml, room);
+    op += ml;
+    setlim();
+  }
+  ipr = ip;
+  opr = op;
+  return r;
+}
+
+}  // namespace
+
+int lz8d(lzparams *p) {
+  const unsigned char *ip = p->in;
+  const size_t inlen = (uint32_t)p->inlen, outlen = (uint32_t)p->outlen;
+  const unsigned char *const iend = ip + inlen;
+  unsigned char *const out = p->out;
+  unsigned char *op = out;
+  unsigned char *const oend = out + outlen;
+  size_t off;
+
+  if (inlen >= (size_t)FASTIN && outlen >= (size_t)FASTOUT) {
+    const unsigned char *const ilim = iend - (FASTIN - 1);
+    unsigned char *const olim = oend - (FASTOUT - 1);
+    unsigned char *const ofar = outlen - (FASTOUT - 1) > 65535 ? out + 65535 : olim;
+    int r = fastloop<true>(ip, ilim, iend, op, ofar, out, oend);
+    if (r == FAST_DONE) r = fastloop<false>(ip, ilim, iend, op, olim, out, oend);
+    if (r == FAST_BAD) return -1;
+    if (r == FAST_END) goto tail;
+  }
+
+  // The last tokens, each check made in full.
+  for (;;) {
+    if (iend - ip < 3) return -1;
+    const unsigned t = ip[0];
+    off = lzld16(ip + 1);
+    ip += 3;
+    uint64_t ml = t & 15, ll = t >> 4;
+    if (ml == 15 && !lzgetextc(ip, iend, &ml)) return -1;
+    if (ll == 15 && !lzgetextc(ip, iend, &ll)) return -1;
+    if (ll > (size_t)(iend - ip) || ll > (size_t)(oend - op)) return -1;
+    lzmove(op, ip, ll);
+    ip += ll;
+    op += ll;
+    if (off - 1 >= (size_t)(op - out)) {
+      if (off) return -1;
+      break;
+    }
+    ml += 4;
+    const size_t room = (size_t)(oend - op);
+    if (ml > room) return -1;
+    lzcopymatch(op, off, ml, room);
+    op += ml;
+  }
+
+tail:
+  // End token: the rest of the block follows raw.
+  {
+    const size_t rest = (size_t)(oend - op);
+    if (rest > (size_t)(iend - ip)) return -1;
+    lzmove(op, ip, rest);
+    ip += rest;
+  }
+  return (int)(ip - p->in);
+}

@@ -1,0 +1,51 @@
+#include "lzhc0.h"
+
+#include <memory>
+
+#include "lzgreedy.h"
+#include "lzhw.h"
+
+namespace {
+
+// Room for 2^17 entries and two spare.
+constexpr unsigned TABBITS = 17;
+constexpr size_t TABROOM = (size_t{1} << TABBITS) + 2;
+
+// A match is taken only when its offset is below the entry of its length.
+const uint32_t ofslimit[10] = {0, 0, 0, 3072, 524288, 16777216, 16777216, 33554432, 134217728, 2147483647};
+
+struct lzhc0pol {
+  static constexpr size_t MARGIN = 47, TAIL = LZH_TAIL, WINDOW = 0, AFTER = 3, BEFORE = 3;
+  static bool accept(size_t len, size_t off) { return off < ofslimit[len < 9 ? len : 9]; }
+};
+
+struct lzhsink {
+  lzhwriter *wr;
+  int n;
+  void match(const unsigned char *lit, size_t nlit, size_t len, size_t off) {
+    lzhwtok(wr, lit, lit + nlit, (uint32_t)len, (uint32_t)off + 4);
+  }
+  void finish(const unsigned char *lit, size_t nlit, const unsigned char *, size_t) {
+    n = lzhwend(wr, lit, lit + nlit);
+  }
+};
+
+}  // namespace
+
+int lzhc0(lzparams *p) {
+  const size_t n = (uint32_t)p->inlen;
+  if (n == 0) return 0;
+  unsigned b = (unsigned)p->hbits;
+  b = b < 1 ? 1 : b > TABBITS ? TABBITS : b;
+  lzhwriter wr;
+  if (lzhwini(&wr, p->in, (uint32_t)n, p->out, (uint32_t)p->outlen, 4, 192) != 0) return -1;
+  // 512 KiB: on the heap, beside the writer's own buffers.
+  std::unique_ptr<uint32_t[]> tab(new (std::nothrow) uint32_t[TABROOM]);
+  if (!tab) {
+    lzhwfree(&wr);
+    return -1;
+  }
+  lzhsink w{&wr, 0};
+  lzgreedy<lzhc0pol>(p->in, n, tab.get(), b, w);
+  return w.n;
+}
