@@ -19,20 +19,23 @@ static inline int32_t optvsize(uint32_t v) {
 // The lz8 format policy of the optimal parser.
 struct lz8opt {
   struct state {};
-  static constexpr int K = 16, mmin = 4, nrep = 0, repmin = 4;
+  static constexpr int K = 16, mmin = 4;
+  static constexpr bool litruns = true;
   const unsigned char *in, *inend;
   unsigned char *out, *op;
 
   state carried() const { return state{}; }
   void winstart(long, int) {}
   int32_t litprice(const unsigned char *) const { return 1; }
-  uint32_t repoff(const state &, int) const { return 0; }
-  static state reppick(const state &s, int) { return s; }
+  template <class C>
+  int repeats(C &, const optpos &) const {
+    return mmin;
+  }
   // Offsets reach 16 bits; the candidates come nearest first.
   bool candok(uint32_t off, int *) const { return off <= 65535; }
   static state push(const state &s, uint32_t) { return s; }
-  static int32_t costfix(uint32_t r, int32_t) { return r < 15 ? 3 : r < 255 ? 4 : 4 + optvsize(r - 255); }
-  static int32_t costlen(uint32_t, uint32_t l, int32_t) {
+  static int32_t costfix(const state &, uint32_t, uint32_t r, int32_t) { return r < 15 ? 3 : r < 255 ? 4 : 4 + optvsize(r - 255); }
+  static int32_t costlen(const state &, uint32_t, uint32_t, uint32_t l, int32_t) {
     const uint32_t mv = l - 4;
     return mv < 15 ? 0 : mv < 255 ? 1 : 1 + optvsize(mv - 255);
   }

@@ -15,7 +15,8 @@ struct lzbopt {
   struct state {
     uint32_t last;  // the last explicit offset
   };
-  static constexpr int K = 15, mmin = 3, nrep = 1, repmin = 3;
+  static constexpr int K = 15, mmin = 3;
+  static constexpr bool litruns = true;
   const unsigned char *in, *inend;
   unsigned char *out, *op;
   uint32_t last = 1;  // the last offset of the tokens written so far
@@ -23,6 +24,11 @@ struct lzbopt {
   state carried() const { return state{last}; }
   void winstart(long, int) {}
   int32_t litprice(const unsigned char *) const { return 1; }
+  // The last offset, tried before the trie.
+  template <class C>
+  int repeats(C &c, const optpos &x) {
+    return optrecent(this, c, x, 1, 3, mmin);
+  }
   uint32_t repoff(const state &s, int) const { return s.last; }
   static state reppick(const state &s, int) { return s; }
   // The longer forms have longer minimum matches.
@@ -39,7 +45,7 @@ struct lzbopt {
     const uint32_t d = (uint32_t)off;
     return d <= 1023 ? 0 : d <= 32767 ? 1 : d <= 8388607 ? 2 : 3;
   }
-  static int32_t costfix(uint32_t r, int32_t off) {
+  static int32_t costfix(const state &, uint32_t, uint32_t r, int32_t off) {
     if (off < 0) return r < 3 ? 1 : r < 255 ? 2 : 3 + litext(r);
     const int cls = offclass(off);
     if (r < 3) return 2 + cls;
@@ -47,7 +53,7 @@ struct lzbopt {
     if (r < 255) return 3 + cls;
     return 4 + cls + litext(r);
   }
-  static int32_t costlen(uint32_t, uint32_t l, int32_t off) {
+  static int32_t costlen(const state &, uint32_t, uint32_t, uint32_t l, int32_t off) {
     static const unsigned char base[4] = {3, 3, 5, 6};
     return matchpart(l - (off < 0 ? 3 : base[offclass(off)]));
   }

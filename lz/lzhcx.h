@@ -41,7 +41,8 @@ struct lzhopt {
   struct state {
     uint32_t r[4];  // recent offsets, newest first
   };
-  static constexpr int K = 30, mmin = 2, nrep = 4, repmin = 2;
+  static constexpr int K = 30, mmin = 2;
+  static constexpr bool litruns = true;
 
   const unsigned char *in;
   lzhwriter *wr;
@@ -58,6 +59,11 @@ struct lzhopt {
     ll.update();
   }
   int32_t litprice(const unsigned char *p) const { return lit.price[*p]; }
+  // The four recent offsets, tried before the trie.
+  template <class C>
+  int repeats(C &c, const optpos &x) {
+    return optrecent(this, c, x, 4, 2, mmin);
+  }
   uint32_t repoff(const state &s, int k) const { return s.r[k]; }
   static state reppick(const state &s, int k) {
     state t = s;
@@ -68,11 +74,11 @@ struct lzhopt {
   }
   bool candok(uint32_t, int *) const { return true; }
   static state push(const state &s, uint32_t off) { return state{{off, s.r[0], s.r[1], s.r[2]}}; }
-  int32_t costfix(uint32_t r, int32_t off) const {
+  int32_t costfix(const state &, uint32_t, uint32_t r, int32_t off) const {
     const int32_t c = ofs.num(off < 0 ? (uint32_t)(-1 - off) : (uint32_t)off + 4);
     return r < 7 ? c : c + ll.num(r - 7);
   }
-  int32_t costlen(uint32_t r, uint32_t l, int32_t) const {
+  int32_t costlen(const state &, uint32_t, uint32_t r, uint32_t l, int32_t) const {
     const uint32_t lc = r < 7 ? r : 7, mv = l - 2;
     if (mv < 31) return tok.price[lc << 5 | mv];
     return tok.price[lc << 5 | 31] + ml.num(mv - 31);

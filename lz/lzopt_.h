@@ -5,21 +5,27 @@
 // tokens to the format's writer.
 //
 // A format is a policy F with:
-//   typedef ... state;            carried along a path (last offset, recent offsets)
+//   typedef ... state;            carried along a path (last offset, recent offsets, coder state)
 //   static constexpr int K;       the parse stops K bytes before the end
 //   static constexpr int mmin;    minimum trie match
-//   static constexpr int nrep;    repeat offsets tried before the trie (0 for none)
-//   static constexpr int repmin;  shortest repeat
+//   static constexpr bool litruns;  literals as runs, counted when a token ends
+//                                 the run; else each literal is priced and relaxed
 //   state carried();              the state of what was emitted so far
 //   void winstart(long base, int n);      a window begins (prices are set here)
-//   int32_t litprice(const unsigned char *p);
-//   uint32_t repoff(const state &, int k);
-//   state reppick(const state &, int k);   the state after repeat k
+//   int32_t litprice(const unsigned char *p);      the mark of a scanned position
+//   int32_t litcost(const state &, const unsigned char *p);  (without litruns)
+//   state litstate(const state &, const unsigned char *p);   (without litruns)
+//   int repeats(optparser<F> &, const optpos &);  relaxes the repeat offsets and
+//                                 returns the running minimum of the trie candidates
 //   bool candok(uint32_t off, int *runmin); false drops this and every farther candidate
 //   state push(const state &, uint32_t off);
-//   int32_t costfix(uint32_t r, int32_t off);            token cost after r literals: the part
-//   int32_t costlen(uint32_t r, uint32_t l, int32_t off); that holds for every length, and the rest
+//   int32_t costfix(const state &, uint32_t pos, uint32_t r, int32_t off);
+//   int32_t costlen(const state &, uint32_t pos, uint32_t r, uint32_t l, int32_t off);
+//                                 a token's cost after r literals: the part that holds
+//                                 for every length l, and the rest
 //   void emit(const unsigned char *a, const unsigned char *s, uint32_t len, int32_t off);
+//                                 off 0 is a literal arrival (without litruns; the
+//                                 first byte of the block is always one)
 //   int end(const unsigned char *a, const unsigned char *e);  the result
 #include <cstdint>
 #include <cstdio>
@@ -73,6 +79,16 @@ static inline uint32_t optext(const unsigned char *p, const unsigned char *q, ui
   return n;
 }
 
+// The scanned position as the format's repeat step sees it.
+struct optpos {
+  int i;                   // node of p
+  const unsigned char *p;
+  uint32_t pos;            // p - in
+  uint32_t room;           // bytes from p to the parse limit
+  uint32_t r;              // literals since the run start
+  int32_t c0;              // cost of p with the pending literals
+};
+
 template <class F>
 struct optparser {
   typedef typename F::state S;
@@ -92,7 +108,7 @@ struct optparser {
     node &d = nd[t];
     if (total < d.cost || (total == d.cost && (rep || off < d.offset))) {
       d.cost = total;
-      d.lits = (int32_t)(p - runstart);
+      d.lits = F::litruns ? (int32_t)(p - runstart) : 0;
       d.back = t - i;
       d.offset = off;
       d.len = (int32_t)l;
@@ -100,6 +116,14 @@ struct optparser {
       d.st = st;
       if (t > far) far = t;
     }
+  }
+
+  // Every length of a match from m down to lo (only m above prunelen).
+  inline void relaxall(const optpos &x, uint32_t m, uint32_t lo, int32_t off, const S &ns, bool rep) {
+    const S &st = nd[x.i].st;
+    const int32_t cf = x.c0 + f->costfix(st, x.pos, x.r, off);
+    if ((int)m > prunelen) lo = m;
+    for (uint32_t l = m; l >= lo; l--) relax(x.i, x.p, l, off, cf + f->costlen(st, x.pos, x.r, l, off), ns, rep);
   }
 
   // Returns the format's end result, or -1 when the trie cannot grow.
@@ -134,7 +158,10 @@ struct optparser {
       n = lim - base < w ? (int)(lim - base) : w;
       if (n < 1) break;
       std::memset((void *)nd, 0, sizeof(node) * (n + 1));
-      for (int k = 0; k <= n; k++) nd[k].cost = OPT_UNREACHED;
+      for (int k = 0; k <= n; k++) {
+        nd[k].cost = OPT_UNREACHED;
+        if (!F::litruns) nd[k].back = nd[k].len = 1;
+      }
       nd[0].cost = 0;
       nd[0].st = f->carried();
       f->winstart(base - in, n);
@@ -146,50 +173,47 @@ struct optparser {
         const unsigned char *p = base + i;
         if (p == in) {
           nd[1] = nd[0];
+          if constexpr (!F::litruns) far = 1;  // the first byte is a literal item
           i = 1;
           continue;
         }
         node &np = nd[i];
         np.mark = f->litprice(p);
-        const int32_t c0 = np.cost + (int32_t)litsum;
-        const uint32_t r = (uint32_t)(p - runstart);
-        const uint32_t room = (uint32_t)(lim - p);
-        const uint32_t pos = (uint32_t)(p - in);
-        int rmin = F::repmin;
-        for (int k = 0; k < F::nrep; k++) {
-          const uint32_t d = f->repoff(np.st, k);
-          if (d > pos) continue;
-          const unsigned char *q = p - d;
-          if (p[0] != q[0] || p[1] != q[1]) continue;
-          uint32_t m = optext(p, q, 2, lim);
-          if (m > room) m = room;
-          if ((int)m < rmin) continue;
-          const S ns = f->reppick(np.st, k);
-          const uint32_t lo = (int)m > prunelen ? m : (uint32_t)rmin;
-          const int32_t cf = c0 + f->costfix(r, -1 - k);
-          for (uint32_t l = m; l >= lo; l--) relax(i, p, l, -1 - k, cf + f->costlen(r, l, -1 - k), ns, true);
-          if ((int)m > rmin) rmin = (int)m;
+        if constexpr (!F::litruns) {
+          runstart = p;
+          node &nx = nd[i + 1];
+          const int32_t t = np.cost + f->litcost(np.st, p);
+          // A token cut at the window's last node ends past it: no literal follows it there.
+          const bool inside = np.len > np.back;
+          if (!inside && (t < nx.cost || (t == nx.cost && nx.offset >= 0))) {
+            nx.cost = t;
+            nx.lits = 0;
+            nx.back = 1;
+            nx.offset = 0;
+            nx.len = 1;
+            nx.spare = 0;
+            nx.st = f->litstate(np.st, p);
+            if (i + 1 > far) far = i + 1;
+          }
         }
-        int runmin = rmin > 7 ? rmin : F::mmin;
+        const optpos x = {i, p, (uint32_t)(p - in), (uint32_t)(lim - p), (uint32_t)(p - runstart),
+                          np.cost + (int32_t)litsum};
+        int runmin = f->repeats(*this, x);
         int last = -1, depth;
-        const int ilen = room < 1024 ? (int)room : 1024;
-        if (!ctrieins(root, p, ilen, pos, &depth, in, cands, &last, pool)) return -1;
+        const int ilen = x.room < 1024 ? (int)x.room : 1024;
+        if (!ctrieins(root, p, ilen, x.pos, &depth, in, cands, &last, pool)) return -1;
         for (int c = 0; c <= last; c++) {
           const uint32_t q = (uint32_t)cands[c].pos;
-          if (q >= pos) {
-            optbadcand((long)pos - (long)q, (long)pos);
+          if (q >= x.pos) {
+            optbadcand((long)x.pos - (long)q, (long)x.pos);
             continue;
           }
-          const uint32_t off = pos - q;
+          const uint32_t off = x.pos - q;
           if (!f->candok(off, &runmin)) break;
           uint32_t m = optext(p, in + q, (uint32_t)cands[c].len, lim);
-          if (m > room) m = room;
+          if (m > x.room) m = x.room;
           if ((int)m < runmin) continue;
-          const S ns = f->push(np.st, off);
-          const uint32_t lo = (int)m > prunelen ? m : (uint32_t)runmin;
-          const int32_t cf = c0 + f->costfix(r, (int32_t)off);
-          for (uint32_t l = m; l >= lo; l--)
-            relax(i, p, l, (int32_t)off, cf + f->costlen(r, l, (int32_t)off), ns, false);
+          relaxall(x, m, (uint32_t)runmin, (int32_t)off, f->push(np.st, off), false);
           runmin = (int)m;
         }
         // A long token is taken whole: the positions it covers are skipped.
@@ -200,15 +224,17 @@ struct optparser {
           runcost = nd[far].cost;
           continue;
         }
-        node &nx = nd[i + 1];
-        if (nx.cost < OPT_UNREACHED && nx.cost <= runcost + litsum + np.mark) {
-          runstart = p + 1;
-          litsum = 0;
-          runcost = nx.cost;
-        } else {
-          nx.cost = np.cost;
-          nx.st = np.st;
-          litsum += np.mark;
+        if constexpr (F::litruns) {
+          node &nx = nd[i + 1];
+          if (nx.cost < OPT_UNREACHED && nx.cost <= runcost + litsum + np.mark) {
+            runstart = p + 1;
+            litsum = 0;
+            runcost = nx.cost;
+          } else {
+            nx.cost = np.cost;
+            nx.st = np.st;
+            litsum += np.mark;
+          }
         }
         i++;
       }
@@ -231,6 +257,28 @@ struct optparser {
     return 0;
   }
 };
+
+// The repeat step of the formats with recent offsets (R of them, shortest
+// repeat rmin): each offset whose first two bytes agree is extended; one
+// shorter than the running minimum is skipped, and the minimum grows to the
+// longest repeat so far. The trie then needs that length when it exceeds 7.
+template <class F, class C>
+int optrecent(F *f, C &c, const optpos &x, int nrep, int rmin, int mmin) {
+  const typename F::state &st = c.nd[x.i].st;
+  const unsigned char *p = x.p;
+  for (int k = 0; k < nrep; k++) {
+    const uint32_t d = f->repoff(st, k);
+    if (d > x.pos) continue;
+    const unsigned char *q = p - d;
+    if (p[0] != q[0] || p[1] != q[1]) continue;
+    uint32_t m = optext(p, q, 2, c.lim);
+    if (m > x.room) m = x.room;
+    if ((int)m < rmin) continue;
+    c.relaxall(x, m, (uint32_t)rmin, -1 - k, f->reppick(st, k), true);
+    if ((int)m > rmin) rmin = (int)m;
+  }
+  return rmin > 7 ? rmin : mmin;
+}
 
 template <class F>
 int optparse(F *f, const unsigned char *in, uint32_t inlen) {

@@ -127,9 +127,9 @@ struct lzbrec : lzbopt {
     at = p - in;
     return 1;
   }
-  int32_t costlen(uint32_t r, uint32_t l, int32_t off) {
+  int32_t costlen(const state &st, uint32_t pos, uint32_t r, uint32_t l, int32_t off) {
     (off < 0 ? reps : cands).push_back({at, l});
-    return lzbopt::costlen(r, l, off);
+    return lzbopt::costlen(st, pos, r, l, off);
   }
 };
 

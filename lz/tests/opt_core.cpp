@@ -21,7 +21,8 @@ struct plainfmt {
   struct state {
     uint32_t last;
   };
-  static constexpr int K = 16, mmin = 4, nrep = 0, repmin = 4;
+  static constexpr int K = 16, mmin = 4;
+  static constexpr bool litruns = true;
   const unsigned char *in;
   std::vector<std::pair<long, int>> windows;  // base, n
   std::vector<long> scanned;
@@ -35,12 +36,14 @@ struct plainfmt {
     scanned.push_back(p - in);
     return 1;
   }
-  uint32_t repoff(const state &s, int) const { return s.last; }
-  static state reppick(const state &s, int) { return s; }
+  template <class C>
+  int repeats(C &, const optpos &) const {
+    return mmin;
+  }
   bool candok(uint32_t, int *) const { return true; }
   static state push(const state &, uint32_t off) { return state{off}; }
-  int32_t costfix(uint32_t, int32_t) const { return 3; }
-  int32_t costlen(uint32_t, uint32_t l, int32_t) {
+  int32_t costfix(const state &, uint32_t, uint32_t, int32_t) const { return 3; }
+  int32_t costlen(const state &, uint32_t, uint32_t, uint32_t l, int32_t) {
     tried.push_back({scanned.back(), l});
     return (int32_t)(l / 16);
   }
@@ -164,6 +167,37 @@ TEST_F(OptCore, EqualCostKeepsTheNearerCandidate) {
   EXPECT_EQ(f.toks[0].off, 16);
   EXPECT_EQ(f.toks[1].s, 32);
   EXPECT_EQ(f.toks[1].off, 16);
+}
+
+// The same with every literal priced and relaxed on its own.
+struct plainlits : plainfmt {
+  static constexpr bool litruns = false;
+  int32_t litcost(const state &, const unsigned char *) const { return 1; }
+  state litstate(const state &s, const unsigned char *) const { return s; }
+};
+
+TEST_F(OptCore, LiteralsOneByOneTileTheBlock) {
+  for (const named &c : roundtripinputs()) {
+    plainlits f;
+    f.in = c.in.data();
+    ASSERT_EQ(optparse(&f, c.in.data(), (uint32_t)c.in.size()), 1);
+    // Every byte is a literal or inside a match, in order.
+    long at = 0;
+    for (const ptok &t : f.toks) {
+      ASSERT_EQ(t.s, at) << c.what;
+      if (t.off == 0) {
+        ASSERT_EQ(t.len, 1u) << c.what;
+      } else {
+        ASSERT_GT(t.s, 0) << c.what;
+        ASSERT_GT(t.off, 0) << c.what;
+        ASSERT_LE(t.off, t.s) << c.what;
+        for (uint32_t k = 0; k < t.len; k++) ASSERT_EQ(c.in[t.s + k], c.in[t.s - t.off + k]) << c.what;
+      }
+      at = t.s + t.len;
+    }
+    EXPECT_EQ(at, c.in.size() > 16 ? (long)c.in.size() - 16 : 0) << c.what;
+    EXPECT_EQ(f.enda, at) << c.what;
+  }
 }
 
 // The lzh format with its emitted tokens recorded.
