@@ -173,14 +173,25 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
   hstream *const ts = &d.s[STOK], *const os = &d.s[SOFS];
   uint32_t rec[4] = {1, 1, 1, 1};
   unsigned char *op = out;
+  // The token position and the offsets' extra bits live in locals; the stream
+  // records see them only around a refill.
+  uint32_t tpos = 0, tn = 0;
+  const unsigned char *oeb = nullptr;
+  uint64_t obit = 0, obend = 0;
 
   for (;;) {
-    if (ts->pos == ts->n) {
+    if (tpos == tn) {
       // Tokens and offsets come one to one, so both refill together.
+      os->ebit = obit;
       if (refill(&d, STOK) != 0 || refill(&d, SOFS) != 0 || os->n != ts->n) return -1;
+      tpos = 0;
+      tn = ts->n;
+      oeb = os->eb;
+      obit = os->ebit;
+      obend = os->ebend;
     }
-    unsigned t = tokbuf[ts->pos];
-    unsigned osym = ofsbuf[ts->pos++];
+    unsigned t = tokbuf[tpos];
+    unsigned osym = ofsbuf[tpos++];
     unsigned m = t & 31, l = t >> 5;
     uint64_t mlen = mmin + m;
     if (m == 31) {
@@ -213,18 +224,27 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
       // The literal area ends 15 bytes below the output's end, so its reads may run
       // 15 bytes past; the writes need that room too.
       if ((uint64_t)(oend - op) >= c + 15) {
-        if (c < 7)
-          lzcopy8(op, lp);
-        else
-          copylits(op, lp, c);
+        copylits(op, lp, c);
       } else {
         std::memmove(op, lp, c);
       }
       lp += c;
       op += c;
     }
-    uint64_t v;
-    if (number(&d, os, osym, &v) != 0) return -1;
+    uint64_t v = osym;
+    if (osym >= 16) {
+      if (osym > 239) return -1;
+      unsigned nb = (osym >> 3) - 1;
+      if (obit + nb > obend) return -1;
+      const unsigned char *q = oeb + (obit >> 3);
+      uint64_t w = 0;
+      if (inend - q >= 8)
+        w = lzld64(q);
+      else
+        std::memcpy(&w, q, (size_t)(inend - q));
+      v = ((uint64_t)(8 + (osym & 7)) << nb) | ((w >> (obit & 7)) & ((1u << nb) - 1));
+      obit += nb;
+    }
     uint32_t dist;
     switch (v) {
       case 0: dist = rec[0]; break;
