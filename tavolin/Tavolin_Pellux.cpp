@@ -128,6 +128,18 @@ static const uint8_t *lower_bound_at(const uint8_t *in, uint32_t j) {
   return j <= 536870910u ? in : in + (j - 536870911u);
 }
 
+// MemAvailable of /proc/meminfo in bytes; unlimited when it cannot be read.
+static uint64_t available_memory() {
+  uint64_t kb = UINT64_MAX / 1024;
+  FILE *f = fopen("/proc/meminfo", "r");
+  if (!f) return UINT64_MAX;
+  char line[256];
+  while (fgets(line, sizeof line, f))
+    if (sscanf(line, "MemAvailable: %lu kB", &kb) == 1) break;
+  fclose(f);
+  return kb * 1024;
+}
+
 uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *stats, FILE *console) {
   Encoder e;
   memset(&e, 0, sizeof(e));
@@ -135,7 +147,10 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
   e.n = n;
   e.console = console;
   WindowIndex ix;
-  bool indexed = !tavolin_scan_windows && WindowIndexBuild(&ix, in, n);
+  // Without the memory for the index the windows are scanned: slower, and
+  // the same stream.
+  bool indexed = !tavolin_scan_windows && WindowIndexMemory(n) <= available_memory() &&
+                 WindowIndexBuild(&ix, in, n);
   auto search = [&](uint32_t j, uint32_t *t, uint32_t *token, uint32_t *L) {
     const uint8_t *cur = in + j;
     if (indexed)
