@@ -1,5 +1,6 @@
 #include "Tavolin_Pellux.h"
 
+#include <cinttypes>
 #include <cstring>
 
 #include "fleetscan.h"
@@ -135,7 +136,7 @@ static uint64_t available_memory() {
   if (!f) return UINT64_MAX;
   char line[256];
   while (fgets(line, sizeof line, f))
-    if (sscanf(line, "MemAvailable: %lu kB", &kb) == 1) break;
+    if (sscanf(line, "MemAvailable: %" SCNu64 " kB", &kb) == 1) break;
   fclose(f);
   return kb * 1024;
 }
@@ -154,8 +155,7 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
   auto search = [&](uint32_t j, uint32_t *t, uint32_t *token, uint32_t *L) {
     const uint8_t *cur = in + j;
     if (indexed)
-      RunSearchSteps(t, token, L, lower_bound_at(in, j), cur,
-                     [&](const uint8_t *ws, uint32_t len) { return WindowIndexFind(&ix, ws, cur, len); });
+      WindowIndexSearch(&ix, t, token, L, lower_bound_at(in, j), cur);
     else
       SearchIntoSlidingWindow(t, token, L, lower_bound_at(in, j), cur, cur, cur + 33);
   };

@@ -240,8 +240,11 @@ const uint8_t *WindowIndexFind(WindowIndex *ix, const uint8_t *ws, const uint8_t
   } else {
     // The substring search accepts the needle at P only when its sub-needle
     // lies inside the window and P keeps a margin of 1 - r from its start.
-    uint32_t s, m;
-    ChooseSubNeedle(cur, L, &s, &m);
+    if (ix->sub_needle_of != cur) {
+      ChooseSubNeedle(cur, L, &ix->sub_s, &ix->sub_m);
+      ix->sub_needle_of = cur;
+    }
+    uint32_t s = ix->sub_s, m = ix->sub_m;
     int32_t r = (m - 3) % 4 == 0 ? 0 : (int32_t)((m - 3) % 4) - 4;
     X = lo + (uint32_t)(1 - r);
     if (c < s + m) return nullptr;
@@ -256,4 +259,17 @@ const uint8_t *WindowIndexFind(WindowIndex *ix, const uint8_t *ws, const uint8_t
   uint32_t rk = ix->rank[c];
   uint32_t P = range_least(ix, w, range_first(ix, rk, L), range_end(ix, rk, L), lo, X);
   return P <= hi ? ix->base + P : nullptr;
+}
+
+void WindowIndexSearch(WindowIndex *ix, uint32_t *t, uint32_t *token, uint32_t *L, const uint8_t *lb,
+                       const uint8_t *cur) {
+  // Every hit of a step starts with the needle's first 4 bytes inside the
+  // widest window: without them there is nothing to search.
+  const uint8_t *wide = (uint64_t)(cur - lb) > kWindowIndexReach[3] ? cur - kWindowIndexReach[3] : lb;
+  if (wide == cur || !WindowIndexFind(ix, wide, cur, 4)) {
+    *t = *token = *L = 0;
+    return;
+  }
+  RunSearchSteps(t, token, L, lb, cur,
+                 [&](const uint8_t *ws, uint32_t len) { return WindowIndexFind(ix, ws, cur, len); });
 }

@@ -24,6 +24,8 @@ struct WindowIndex {
   // current start is out of date and is worked out again when it is read.
   uint32_t *least[4][WINDOW_INDEX_MAX_LEVELS];
   uint32_t start[4];  // the window start the values above were last used with
+  const uint8_t *sub_needle_of;  // the needle whose sub-needle is sub_s, sub_m
+  uint32_t sub_s, sub_m;
 };
 
 // Bytes of memory WindowIndexBuild needs for n bytes.
@@ -38,3 +40,8 @@ void WindowIndexFree(WindowIndex *ix);
 // that ends at cur and reaches back at most 268,435,455 bytes. Fastest when
 // successive calls for a window come with window starts that never go back.
 const uint8_t *WindowIndexFind(WindowIndex *ix, const uint8_t *ws, const uint8_t *cur, uint32_t L);
+
+// SearchIntoSlidingWindow(t, token, L, lb, cur, cur, cur + 33) through the
+// index; lb may clip only the widest window.
+void WindowIndexSearch(WindowIndex *ix, uint32_t *t, uint32_t *token, uint32_t *L, const uint8_t *lb,
+                       const uint8_t *cur);
