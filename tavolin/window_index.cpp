@@ -23,7 +23,7 @@ static int level_count(uint32_t n) {
 }
 
 uint64_t WindowIndexMemory(uint32_t n) {
-  uint64_t total = 9ull * n;
+  uint64_t total = 9ull * n + n / 8 + 1;
   for (int k = 1; k < level_count(n); k++) total += 17ull * level_len(n, k);
   return total;
 }
@@ -31,6 +31,7 @@ uint64_t WindowIndexMemory(uint32_t n) {
 void WindowIndexFree(WindowIndex *ix) {
   free(ix->sa);
   free(ix->rank);
+  free(ix->seen4);
   for (int k = 0; k < WINDOW_INDEX_MAX_LEVELS; k++) {
     free(ix->lcp[k]);
     for (int w = 0; w < 4; w++) free(ix->least[w][k]);
@@ -70,6 +71,7 @@ bool WindowIndexBuild(WindowIndex *ix, const uint8_t *in, uint32_t n) {
   bool ok = (ix->sa = (int32_t *)malloc(sizeof(int32_t) * n)) != nullptr;
   ok = ok && divsufsort(in, ix->sa, (saidx_t)n) == 0;
   ok = ok && (ix->rank = (uint32_t *)malloc(sizeof(uint32_t) * n)) != nullptr;
+  ok = ok && (ix->seen4 = (uint8_t *)calloc(n / 8 + 1, 1)) != nullptr;
   for (int k = 0; ok && k < ix->levels; k++) {
     ok = (ix->lcp[k] = (uint8_t *)malloc(ix->len[k])) != nullptr;
     for (int w = 0; ok && w < 4 && k > 0; w++)
@@ -80,15 +82,31 @@ bool WindowIndexBuild(WindowIndex *ix, const uint8_t *in, uint32_t n) {
     return false;
   }
   const int32_t *sa = ix->sa;
-  for (uint32_t r = 0; r < n; r++) ix->rank[sa[r]] = r;
   uint8_t *lcp = ix->lcp[0];
   lcp[0] = 0;
+  ix->rank[sa[0]] = 0;
   for (uint32_t r = 1; r < n; r++) {
+    if (r + 16 < n) {
+      __builtin_prefetch(in + sa[r + 16]);
+      __builtin_prefetch(ix->rank + sa[r + 16], 1);
+    }
+    ix->rank[sa[r]] = r;
     const uint8_t *a = in + sa[r - 1], *b = in + sa[r];
     uint32_t room = n - (uint32_t)(sa[r - 1] > sa[r] ? sa[r - 1] : sa[r]);
     uint32_t cap = room < 24 ? room : 24, k = 0;
     while (k < cap && a[k] == b[k]) k++;
     lcp[r] = (uint8_t)k;
+  }
+  // A position has an earlier one with its 4 bytes at least 4 bytes back
+  // when the first position of its range is.
+  for (uint32_t a = 0, b; a < n; a = b) {
+    uint32_t first = (uint32_t)sa[a];
+    for (b = a + 1; b < n && lcp[b] >= 4; b++)
+      if ((uint32_t)sa[b] < first) first = (uint32_t)sa[b];
+    for (uint32_t r = a; r < b; r++) {
+      uint32_t p = (uint32_t)sa[r];
+      if (p >= first + 4) ix->seen4[p >> 3] |= (uint8_t)(1u << (p & 7));
+    }
   }
   for (int k = 1; k < ix->levels; k++) {
     const uint8_t *src = ix->lcp[k - 1];
@@ -256,8 +274,27 @@ const uint8_t *WindowIndexFind(WindowIndex *ix, const uint8_t *ws, const uint8_t
   while (w < 3 && H > kWindowIndexReach[w]) w++;
   if (lo < ix->start[w]) reset_window(ix, w);
   ix->start[w] = lo;
-  uint32_t rk = ix->rank[c];
-  uint32_t P = range_least(ix, w, range_first(ix, rk, L), range_end(ix, rk, L), lo, X);
+  if (ix->range_of != cur) {
+    ix->range_of = cur;
+    ix->range_known = 0;
+  }
+  if (!(ix->range_known >> L & 1)) {
+    uint32_t rk = ix->rank[c];
+    ix->range_a[L] = range_first(ix, rk, L);
+    ix->range_b[L] = range_end(ix, rk, L);
+    ix->range_known |= 1u << L;
+  }
+  uint32_t a = ix->range_a[L], b = ix->range_b[L];
+  if (b - a > 64) {
+    // Many positions share the prefix: the first of them from the window
+    // start on is most often a few steps away.
+    uint32_t end = hi - X < 256 ? hi + 1 : X + 256;
+    for (uint32_t p = X; p < end; p++)
+      if (ix->rank[p] - a < b - a) return ix->base + p;
+    if (end > hi) return nullptr;
+    X = end;
+  }
+  uint32_t P = range_least(ix, w, a, b, lo, X);
   return P <= hi ? ix->base + P : nullptr;
 }
 
@@ -266,7 +303,8 @@ void WindowIndexSearch(WindowIndex *ix, uint32_t *t, uint32_t *token, uint32_t *
   // Every hit of a step starts with the needle's first 4 bytes inside the
   // widest window: without them there is nothing to search.
   const uint8_t *wide = (uint64_t)(cur - lb) > kWindowIndexReach[3] ? cur - kWindowIndexReach[3] : lb;
-  if (wide == cur || !WindowIndexFind(ix, wide, cur, 4)) {
+  uint32_t c = (uint32_t)(cur - ix->base);
+  if (wide == cur || !(ix->seen4[c >> 3] >> (c & 7) & 1)) {
     *t = *token = *L = 0;
     return;
   }

@@ -3,7 +3,7 @@
 // position that starts with the same L bytes as the needle into one range;
 // a tree of range minima over its positions, kept per window as the window
 // start moves forward, gives the leftmost of them inside a window.
-// About 9.3 bytes per indexed byte.
+// About 9.4 bytes per indexed byte.
 #pragma once
 #include <cstdint>
 
@@ -24,8 +24,16 @@ struct WindowIndex {
   // current start is out of date and is worked out again when it is read.
   uint32_t *least[4][WINDOW_INDEX_MAX_LEVELS];
   uint32_t start[4];  // the window start the values above were last used with
+  // Bit p: some earlier position at least 4 bytes back starts with the 4
+  // bytes at p (when clear, no step can find anything at p).
+  uint8_t *seen4;
   const uint8_t *sub_needle_of;  // the needle whose sub-needle is sub_s, sub_m
   uint32_t sub_s, sub_m;
+  // The suffix-order range of the positions sharing L bytes with the needle
+  // at range_of, by L; range_known has bit L set once it is worked out.
+  const uint8_t *range_of;
+  uint32_t range_known;
+  uint32_t range_a[25], range_b[25];
 };
 
 // Bytes of memory WindowIndexBuild needs for n bytes.
@@ -37,7 +45,7 @@ void WindowIndexFree(WindowIndex *ix);
 
 // The same result as Fleetscan_Duskmire_BailOut(ws, cur, cur - ws, L) for the
 // encoder's needle at cur (cur + 34 within the indexed bytes), for a window
-// that ends at cur and reaches back at most 268,435,455 bytes. Fastest when
+// that ends at cur and reaches back at most 268,435,455 bytes; L from 4 to 24. Fastest when
 // successive calls for a window come with window starts that never go back.
 const uint8_t *WindowIndexFind(WindowIndex *ix, const uint8_t *ws, const uint8_t *cur, uint32_t L);
 
