@@ -86,9 +86,9 @@ bool WindowIndexBuild(WindowIndex *ix, const uint8_t *in, uint32_t n) {
   lcp[0] = 0;
   ix->rank[sa[0]] = 0;
   for (uint32_t r = 1; r < n; r++) {
-    if (r + 16 < n) {
-      __builtin_prefetch(in + sa[r + 16]);
-      __builtin_prefetch(ix->rank + sa[r + 16], 1);
+    if (r + 64 < n) {
+      __builtin_prefetch(in + sa[r + 64]);
+      __builtin_prefetch(ix->rank + sa[r + 64], 1);
     }
     ix->rank[sa[r]] = r;
     const uint8_t *a = in + sa[r - 1], *b = in + sa[r];
@@ -304,10 +304,22 @@ void WindowIndexSearch(WindowIndex *ix, uint32_t *t, uint32_t *token, uint32_t *
   // widest window: without them there is nothing to search.
   const uint8_t *wide = (uint64_t)(cur - lb) > kWindowIndexReach[3] ? cur - kWindowIndexReach[3] : lb;
   uint32_t c = (uint32_t)(cur - ix->base);
+  if (c + 1 < ix->positions) {
+    // The next position searched is most often c + 1.
+    uint32_t rk = ix->rank[c + 1];
+    __builtin_prefetch(ix->lcp[0] + rk);
+    __builtin_prefetch(ix->sa + rk);
+  }
   if (wide == cur || !(ix->seen4[c >> 3] >> (c & 7) & 1)) {
     *t = *token = *L = 0;
     return;
   }
   RunSearchSteps(t, token, L, lb, cur,
                  [&](const uint8_t *ws, uint32_t len) { return WindowIndexFind(ix, ws, cur, len); });
+  if (*L && c + *L < ix->positions) {
+    // After a match the search goes on at its end.
+    uint32_t rk = ix->rank[c + *L];
+    __builtin_prefetch(ix->lcp[0] + rk);
+    __builtin_prefetch(ix->sa + rk);
+  }
 }
