@@ -1,11 +1,13 @@
 #include "window_index.h"
 
 #include <divsufsort.h>
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "fleetscan.h"
+#include "le.h"
 
 static const uint32_t kNone = 0xFFFFFFFFu;
 static const uint32_t kWindowIndexReach[4] = {4095, 0x3FFFF, 0xFFFFF, 0xFFFFFFF};
@@ -41,6 +43,17 @@ void WindowIndexFree(WindowIndex *ix) {
   ix->base = base;
 }
 
+// The arrays are read and written at random: large pages spare most of the
+// address translation misses.
+static void *large_alloc(uint64_t bytes) {
+  const uint64_t page = 2u << 20;
+  if (bytes < page) return malloc(bytes);
+  uint64_t size = (bytes + page - 1) & ~(page - 1);
+  void *p = aligned_alloc(page, size);
+  if (p) madvise(p, size, MADV_HUGEPAGE);
+  return p;
+}
+
 // Sets a window's minima as for a window starting at position 0.
 static void reset_window(WindowIndex *ix, int w) {
   for (int k = 1; k < ix->levels; k++) {
@@ -68,12 +81,12 @@ bool WindowIndexBuild(WindowIndex *ix, const uint8_t *in, uint32_t n) {
   if (n == 0) return true;
   ix->levels = level_count(n);
   for (int k = 0; k < ix->levels; k++) ix->len[k] = level_len(n, k);
-  bool ok = (ix->sa = (int32_t *)malloc(sizeof(int32_t) * n)) != nullptr;
+  bool ok = (ix->sa = (int32_t *)large_alloc(sizeof(int32_t) * (uint64_t)n)) != nullptr;
   ok = ok && divsufsort(in, ix->sa, (saidx_t)n) == 0;
-  ok = ok && (ix->rank = (uint32_t *)malloc(sizeof(uint32_t) * n)) != nullptr;
+  ok = ok && (ix->rank = (uint32_t *)large_alloc(sizeof(uint32_t) * (uint64_t)n)) != nullptr;
   ok = ok && (ix->seen4 = (uint8_t *)calloc(n / 8 + 1, 1)) != nullptr;
   for (int k = 0; ok && k < ix->levels; k++) {
-    ok = (ix->lcp[k] = (uint8_t *)malloc(ix->len[k])) != nullptr;
+    ok = (ix->lcp[k] = (uint8_t *)large_alloc(ix->len[k])) != nullptr;
     for (int w = 0; ok && w < 4 && k > 0; w++)
       ok = (ix->least[w][k] = (uint32_t *)malloc(sizeof(uint32_t) * ix->len[k])) != nullptr;
   }
@@ -84,17 +97,24 @@ bool WindowIndexBuild(WindowIndex *ix, const uint8_t *in, uint32_t n) {
   const int32_t *sa = ix->sa;
   uint8_t *lcp = ix->lcp[0];
   lcp[0] = 0;
-  ix->rank[sa[0]] = 0;
-  for (uint32_t r = 1; r < n; r++) {
-    if (r + 64 < n) {
-      __builtin_prefetch(in + sa[r + 64]);
-      __builtin_prefetch(ix->rank + sa[r + 64], 1);
-    }
+  for (uint32_t r = 0; r < n; r++) {
+    if (r + 32 < n) __builtin_prefetch(ix->rank + sa[r + 32], 1);
     ix->rank[sa[r]] = r;
+  }
+  for (uint32_t r = 1; r < n; r++) {
+    if (r + 32 < n) __builtin_prefetch(in + sa[r + 32]);
     const uint8_t *a = in + sa[r - 1], *b = in + sa[r];
     uint32_t room = n - (uint32_t)(sa[r - 1] > sa[r] ? sa[r - 1] : sa[r]);
-    uint32_t cap = room < 24 ? room : 24, k = 0;
-    while (k < cap && a[k] == b[k]) k++;
+    uint32_t k = 0;
+    if (room >= 24) {
+      // Eight bytes at a time: the first differing byte from the lowest
+      // differing bit of the little-endian words.
+      uint64_t x = 0;
+      while (k < 24 && (x = load64le(a + k) ^ load64le(b + k)) == 0) k += 8;
+      if (k < 24) k += (uint32_t)__builtin_ctzll(x) >> 3;
+    } else {
+      while (k < room && a[k] == b[k]) k++;
+    }
     lcp[r] = (uint8_t)k;
   }
   // A position has an earlier one with its 4 bytes at least 4 bytes back
