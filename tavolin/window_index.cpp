@@ -267,6 +267,14 @@ static uint32_t range_least(WindowIndex *ix, int w, uint32_t a, uint32_t b, uint
   return m;
 }
 
+// The first p in [from, end) whose suffix-order rank lies in [a, a + span),
+// or end.
+static uint32_t first_in_range(const uint32_t *rank, uint32_t from, uint32_t end, uint32_t a, uint32_t span) {
+  for (uint32_t p = from; p < end; p++)
+    if (rank[p] - a < span) return p;
+  return end;
+}
+
 const uint8_t *WindowIndexFind(WindowIndex *ix, const uint8_t *ws, const uint8_t *cur, uint32_t L) {
   uint32_t H = (uint32_t)(cur - ws);
   if (H < L) return nullptr;
@@ -308,9 +316,10 @@ const uint8_t *WindowIndexFind(WindowIndex *ix, const uint8_t *ws, const uint8_t
   if (b - a > 64) {
     // Many positions share the prefix: the first of them from the window
     // start on is most often a few steps away.
-    uint32_t end = hi - X < 256 ? hi + 1 : X + 256;
-    for (uint32_t p = X; p < end; p++)
-      if (ix->rank[p] - a < b - a) return ix->base + p;
+    uint32_t budget = w == 0 ? 4096 : 256;
+    uint32_t end = hi - X < budget ? hi + 1 : X + budget;
+    uint32_t p = first_in_range(ix->rank, X, end, a, b - a);
+    if (p < end) return ix->base + p;
     if (end > hi) return nullptr;
     X = end;
   }
