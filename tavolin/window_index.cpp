@@ -2,6 +2,9 @@
 
 #include <divsufsort.h>
 #include <sys/mman.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -268,9 +271,27 @@ static uint32_t range_least(WindowIndex *ix, int w, uint32_t a, uint32_t b, uint
 }
 
 // The first p in [from, end) whose suffix-order rank lies in [a, a + span),
-// or end.
+// or end; the few first one by one, then sixteen at a time.
 static uint32_t first_in_range(const uint32_t *rank, uint32_t from, uint32_t end, uint32_t a, uint32_t span) {
-  for (uint32_t p = from; p < end; p++)
+  uint32_t p = from, head = end - from < 8 ? end : from + 8;
+  for (; p < head; p++)
+    if (rank[p] - a < span) return p;
+#ifdef __SSE2__
+  // rank - a < span unsigned, as a signed compare with the top bits flipped.
+  const __m128i va = _mm_set1_epi32((int)a), flip = _mm_set1_epi32((int)0x80000000u);
+  const __m128i vs = _mm_xor_si128(_mm_set1_epi32((int)span), flip);
+  for (; p + 16 <= end; p += 16) {
+    const __m128i *q = (const __m128i *)(rank + p);
+    __m128i x0 = _mm_xor_si128(_mm_sub_epi32(_mm_loadu_si128(q), va), flip);
+    __m128i x1 = _mm_xor_si128(_mm_sub_epi32(_mm_loadu_si128(q + 1), va), flip);
+    __m128i x2 = _mm_xor_si128(_mm_sub_epi32(_mm_loadu_si128(q + 2), va), flip);
+    __m128i x3 = _mm_xor_si128(_mm_sub_epi32(_mm_loadu_si128(q + 3), va), flip);
+    __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi32(x0, vs), _mm_cmplt_epi32(x1, vs)),
+                               _mm_or_si128(_mm_cmplt_epi32(x2, vs), _mm_cmplt_epi32(x3, vs)));
+    if (_mm_movemask_epi8(any)) break;
+  }
+#endif
+  for (; p < end; p++)
     if (rank[p] - a < span) return p;
   return end;
 }
