@@ -8,6 +8,10 @@
 #include "window_index.h"
 
 int tavolin_scan_windows = 0;
+uint64_t tavolin_index_memory = 0;
+
+// The reach of the widest window, Window256M.
+static const uint32_t kWidestReach = 0xFFFFFFF;
 
 // Decoder slack: a literal run is copied as two 8-byte moves and a match as
 // three, so up to 15 bytes past a run and 20 past a short match are written
@@ -147,13 +151,34 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
   e.out = out;
   e.n = n;
   e.console = console;
+  // The index covers base .. base + span and serves the positions below
+  // covered; past them it is built again further on, its base reaching as
+  // far back as the widest window. The whole input is indexed at once when
+  // memory allows; without room for one piece beyond the widest window the
+  // windows are scanned: slower, and the same stream.
   WindowIndex ix;
-  // Without the memory for the index the windows are scanned: slower, and
-  // the same stream.
-  bool indexed = !tavolin_scan_windows && WindowIndexMemory(n) <= available_memory() &&
-                 WindowIndexBuild(&ix, in, n);
+  memset(&ix, 0, sizeof(ix));
+  bool indexed = !tavolin_scan_windows && n > 0;
+  uint32_t span = n, covered = 0;
+  if (indexed) {
+    uint64_t avail = tavolin_index_memory ? tavolin_index_memory : available_memory();
+    // The output is written as it goes: leave room for it.
+    uint64_t room = avail > CompressBound(n) ? (avail - CompressBound(n)) / 10 * 9 : 0;
+    if (WindowIndexMemory(n) > room) {
+      span = (uint32_t)(room / 10 < n ? room / 10 : n);
+      while (span > 0 && WindowIndexMemory(span) > room) span -= span / 64 + 1;
+      indexed = span >= kWidestReach + 34 + (1u << 24);
+    }
+  }
   auto search = [&](uint32_t j, uint32_t *t, uint32_t *token, uint32_t *L) {
     const uint8_t *cur = in + j;
+    if (indexed && j >= covered) {
+      uint32_t base = j > kWidestReach ? j - kWidestReach : 0;
+      uint32_t len = n - base < span ? n - base : span;
+      WindowIndexFree(&ix);
+      indexed = WindowIndexBuild(&ix, in + base, len);
+      covered = base + len == n ? n : base + len - 34;
+    }
     if (indexed)
       WindowIndexSearch(&ix, t, token, L, lower_bound_at(in, j), cur);
     else
@@ -183,7 +208,7 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
     i += L1;
   }
   if (e.run_count) e.out[e.run_head] = (uint8_t)(e.run_count << 4);
-  if (indexed) WindowIndexFree(&ix);
+  WindowIndexFree(&ix);
 
   if (console) {
     fprintf(console, "%s; Each rotation means 64KB are encoded; Done %d%%; Compression Ratio: %.2f:1  \n",

@@ -174,6 +174,13 @@ TEST(TavolinEncoder, LargeFilesGiveTheScannedStream) {
     EXPECT_EQ(a.stream, b.stream) << c.name;
     EXPECT_EQ(a.console, b.console) << c.name;
     EXPECT_EQ(unpack(a.stream, c.input.size()), c.input) << c.name;
+    if (&c == &cases[2]) {
+      // Too little memory for the index: the windows are scanned.
+      tavolin_index_memory = 1;
+      Packed d = pack(c.input, false);
+      tavolin_index_memory = 0;
+      EXPECT_EQ(d.stream, a.stream) << c.name;
+    }
     // Every token size is used: the copies come from all four windows.
     for (int t = 0; t < 3; t++) {
       uint32_t used = 0;
