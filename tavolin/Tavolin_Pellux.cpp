@@ -170,7 +170,7 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
       indexed = span >= kWidestReach + 34 + (1u << 24);
     }
   }
-  auto search = [&](uint32_t j, uint32_t *t, uint32_t *token, uint32_t *L) {
+  auto search = [&](uint32_t j, uint32_t *t, uint32_t *token, uint32_t *L, int steps) {
     const uint8_t *cur = in + j;
     if (indexed && j >= covered) {
       uint32_t base = j > kWidestReach ? j - kWidestReach : 0;
@@ -180,14 +180,14 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
       covered = base + len == n ? n : base + len - 34;
     }
     if (indexed)
-      WindowIndexSearch(&ix, t, token, L, lower_bound_at(in, j), cur);
+      WindowIndexSearch(&ix, t, token, L, lower_bound_at(in, j), cur, steps);
     else
       SearchIntoSlidingWindow(t, token, L, lower_bound_at(in, j), cur, cur, cur + 33);
   };
   uint32_t i = 0;
   while (i < n) {
     uint32_t t1 = 0, tok1 = 0, L1 = 0;
-    if ((uint64_t)i + 33 < n) search(i, &t1, &tok1, &L1);
+    if ((uint64_t)i + 33 < n) search(i, &t1, &tok1, &L1, 30);
     if (t1 == 0) {
       emit_literal(&e, in[i], i);
       i++;
@@ -195,7 +195,12 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
     }
     if ((uint64_t)i + 34 < n) {
       uint32_t t2 = 0, tok2 = 0, L2 = 0;
-      search(i + 1, &t2, &tok2, &L2);
+      // Only a first hit of more length per token byte than L1 / t1 + 1
+      // matters: steps past the last that could give one are not tried.
+      int steps = 0;
+      for (int k = 0; k < 30; k++)
+        if (kSearchSteps[k].L / kSearchSteps[k].t > L1 / t1 + 1) steps = k + 1;
+      if (steps) search(i + 1, &t2, &tok2, &L2, steps);
       if (t2 && L1 / t1 + 1 < L2 / t2) {
         e.st.NumberOfFlushLiteralsHeuristic++;
         emit_literal(&e, in[i], i);

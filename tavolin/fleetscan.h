@@ -33,11 +33,12 @@ extern const SearchStep kSearchSteps[30];
 // Reach of the windows Window4K, Window256K, Window1M and Window256M.
 extern const uint32_t kWindowReach[4];
 
-// Runs the steps at cur, asking find(window start, L) for each one, where
-// find returns the occurrence's start or null. Steps that repeat a search
-// already known to fail are passed over: the first hit is the same.
+// Runs the first `steps` steps at cur, asking find(window start, L) for each
+// one, where find returns the occurrence's start or null. Steps that repeat
+// a search already known to fail are passed over: the first hit is the same.
 template <class Find>
-void RunSearchSteps(uint32_t *t, uint32_t *token, uint32_t *L, const uint8_t *lb, const uint8_t *cur, Find find) {
+void RunSearchSteps(uint32_t *t, uint32_t *token, uint32_t *L, const uint8_t *lb, const uint8_t *cur, Find find,
+                    int steps = 30) {
   *t = 0;
   *token = 0;
   *L = 0;
@@ -50,7 +51,7 @@ void RunSearchSteps(uint32_t *t, uint32_t *token, uint32_t *L, const uint8_t *lb
   // 24-byte search over the same bytes.
   uint32_t short_fail[4] = {99, 99, 99, 99};
   bool long_fail[4] = {false, false, false, false};
-  for (int i = 0; i < 30; i++) {
+  for (int i = 0; i < steps; i++) {
     const SearchStep &st = kSearchSteps[i];
     const uint8_t *ws = start[st.window];
     if (ws == cur) continue;

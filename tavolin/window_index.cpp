@@ -349,7 +349,7 @@ const uint8_t *WindowIndexFind(WindowIndex *ix, const uint8_t *ws, const uint8_t
 }
 
 void WindowIndexSearch(WindowIndex *ix, uint32_t *t, uint32_t *token, uint32_t *L, const uint8_t *lb,
-                       const uint8_t *cur) {
+                       const uint8_t *cur, int steps) {
   // Every hit of a step starts with the needle's first 4 bytes inside the
   // widest window: without them there is nothing to search.
   const uint8_t *wide = (uint64_t)(cur - lb) > kWindowIndexReach[3] ? cur - kWindowIndexReach[3] : lb;
@@ -364,8 +364,9 @@ void WindowIndexSearch(WindowIndex *ix, uint32_t *t, uint32_t *token, uint32_t *
     *t = *token = *L = 0;
     return;
   }
-  RunSearchSteps(t, token, L, lb, cur,
-                 [&](const uint8_t *ws, uint32_t len) { return WindowIndexFind(ix, ws, cur, len); });
+  RunSearchSteps(
+      t, token, L, lb, cur, [&](const uint8_t *ws, uint32_t len) { return WindowIndexFind(ix, ws, cur, len); },
+      steps);
   if (*L && c + *L < ix->positions) {
     // After a match the search goes on at its end.
     uint32_t rk = ix->rank[c + *L];

@@ -50,6 +50,7 @@ void WindowIndexFree(WindowIndex *ix);
 const uint8_t *WindowIndexFind(WindowIndex *ix, const uint8_t *ws, const uint8_t *cur, uint32_t L);
 
 // SearchIntoSlidingWindow(t, token, L, lb, cur, cur, cur + 33) through the
-// index; lb may clip only the widest window.
+// index, trying only the first `steps` steps; lb may clip only the widest
+// window.
 void WindowIndexSearch(WindowIndex *ix, uint32_t *t, uint32_t *token, uint32_t *L, const uint8_t *lb,
-                       const uint8_t *cur);
+                       const uint8_t *cur, int steps = 30);
