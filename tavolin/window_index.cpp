@@ -5,6 +5,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -270,22 +273,45 @@ static uint32_t range_least(WindowIndex *ix, int w, uint32_t a, uint32_t b, uint
   return m;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, thirty-two at a time with 256-bit compares.
+__attribute__((target("avx2"))) static uint32_t first_in_range_avx2(const uint32_t *rank, uint32_t p, uint32_t end,
+                                                                   uint32_t a, uint32_t span) {
+  const __m256i va = _mm256_set1_epi32((int)(a + 0x80000000u)), vs = _mm256_set1_epi32((int)(span ^ 0x80000000u));
+  for (; p + 32 <= end; p += 32) {
+    const __m256i *q = (const __m256i *)(rank + p);
+    __m256i x0 = _mm256_sub_epi32(_mm256_loadu_si256(q), va);
+    __m256i x1 = _mm256_sub_epi32(_mm256_loadu_si256(q + 1), va);
+    __m256i x2 = _mm256_sub_epi32(_mm256_loadu_si256(q + 2), va);
+    __m256i x3 = _mm256_sub_epi32(_mm256_loadu_si256(q + 3), va);
+    __m256i any = _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(vs, x0), _mm256_cmpgt_epi32(vs, x1)),
+                                  _mm256_or_si256(_mm256_cmpgt_epi32(vs, x2), _mm256_cmpgt_epi32(vs, x3)));
+    if (_mm256_movemask_epi8(any)) break;
+  }
+  return p;
+}
+static const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // The first p in [from, end) whose suffix-order rank lies in [a, a + span),
-// or end; the few first one by one, then sixteen at a time.
+// or end; the few first one by one, then many at a time.
 static uint32_t first_in_range(const uint32_t *rank, uint32_t from, uint32_t end, uint32_t a, uint32_t span) {
   uint32_t p = from, head = end - from < 8 ? end : from + 8;
   for (; p < head; p++)
     if (rank[p] - a < span) return p;
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHaveAvx2) p = first_in_range_avx2(rank, p, end, a, span);
+#endif
 #ifdef __SSE2__
-  // rank - a < span unsigned, as a signed compare with the top bits flipped.
-  const __m128i va = _mm_set1_epi32((int)a), flip = _mm_set1_epi32((int)0x80000000u);
-  const __m128i vs = _mm_xor_si128(_mm_set1_epi32((int)span), flip);
+  // rank - a < span unsigned: a signed compare once both have their top bit
+  // flipped, which subtracting a + 2^31 does for the left side.
+  const __m128i va = _mm_set1_epi32((int)(a + 0x80000000u)), vs = _mm_set1_epi32((int)(span ^ 0x80000000u));
   for (; p + 16 <= end; p += 16) {
     const __m128i *q = (const __m128i *)(rank + p);
-    __m128i x0 = _mm_xor_si128(_mm_sub_epi32(_mm_loadu_si128(q), va), flip);
-    __m128i x1 = _mm_xor_si128(_mm_sub_epi32(_mm_loadu_si128(q + 1), va), flip);
-    __m128i x2 = _mm_xor_si128(_mm_sub_epi32(_mm_loadu_si128(q + 2), va), flip);
-    __m128i x3 = _mm_xor_si128(_mm_sub_epi32(_mm_loadu_si128(q + 3), va), flip);
+    __m128i x0 = _mm_sub_epi32(_mm_loadu_si128(q), va);
+    __m128i x1 = _mm_sub_epi32(_mm_loadu_si128(q + 1), va);
+    __m128i x2 = _mm_sub_epi32(_mm_loadu_si128(q + 2), va);
+    __m128i x3 = _mm_sub_epi32(_mm_loadu_si128(q + 3), va);
     __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi32(x0, vs), _mm_cmplt_epi32(x1, vs)),
                                _mm_or_si128(_mm_cmplt_epi32(x2, vs), _mm_cmplt_epi32(x3, vs)));
     if (_mm_movemask_epi8(any)) break;
