@@ -184,6 +184,12 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
     else
       SearchIntoSlidingWindow(t, token, L, lower_bound_at(in, j), cur, cur, cur + 33);
   };
+  // lazy_steps[q]: the steps up to the last whose length per token byte is
+  // above q.
+  int lazy_steps[14] = {0};
+  for (int q = 0; q < 14; q++)
+    for (int k = 0; k < 30; k++)
+      if (kSearchSteps[k].L / kSearchSteps[k].t > q) lazy_steps[q] = k + 1;
   uint32_t i = 0;
   while (i < n) {
     uint32_t t1 = 0, tok1 = 0, L1 = 0;
@@ -197,9 +203,7 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
       uint32_t t2 = 0, tok2 = 0, L2 = 0;
       // Only a first hit of more length per token byte than L1 / t1 + 1
       // matters: steps past the last that could give one are not tried.
-      int steps = 0;
-      for (int k = 0; k < 30; k++)
-        if (kSearchSteps[k].L / kSearchSteps[k].t > L1 / t1 + 1) steps = k + 1;
+      int steps = lazy_steps[L1 / t1 + 1];
       if (steps) search(i + 1, &t2, &tok2, &L2, steps);
       if (t2 && L1 / t1 + 1 < L2 / t2) {
         e.st.NumberOfFlushLiteralsHeuristic++;

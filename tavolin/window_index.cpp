@@ -87,6 +87,16 @@ bool WindowIndexBuild(WindowIndex *ix, const uint8_t *in, uint32_t n) {
   if (n == 0) return true;
   ix->levels = level_count(n);
   for (int k = 0; k < ix->levels; k++) ix->len[k] = level_len(n, k);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  {
+    // The suffix sort reads the input at random too: ask for its whole large
+    // pages to be made so (a hint; kernels without it refuse it harmlessly).
+    const int collapse = 25;  // MADV_COLLAPSE
+    const uintptr_t page = 2u << 20;
+    uintptr_t from = ((uintptr_t)in + page - 1) & ~(page - 1), to = ((uintptr_t)in + n) & ~(page - 1);
+    if (to > from) madvise((void *)from, to - from, collapse);
+  }
+#endif
   bool ok = (ix->sa = (int32_t *)large_alloc(sizeof(int32_t) * (uint64_t)n)) != nullptr;
   ok = ok && divsufsort(in, ix->sa, (saidx_t)n) == 0;
   ok = ok && (ix->rank = (uint32_t *)large_alloc(sizeof(uint32_t) * (uint64_t)n)) != nullptr;
