@@ -10,9 +10,6 @@
 int tavolin_scan_windows = 0;
 uint64_t tavolin_index_memory = 0;
 
-// The reach of the widest window, Window256M.
-static const uint32_t kWidestReach = 0xFFFFFFF;
-
 // Decoder slack: a literal run is copied as two 8-byte moves and a match as
 // three, so up to 15 bytes past a run and 20 past a short match are written
 // and overwritten by the next token. Near the ends of the buffers, and for
@@ -167,13 +164,13 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
     if (WindowIndexMemory(n) > room) {
       span = (uint32_t)(room / 10 < n ? room / 10 : n);
       while (span > 0 && WindowIndexMemory(span) > room) span -= span / 64 + 1;
-      indexed = span >= kWidestReach + 34 + (1u << 24);
+      indexed = span >= kWindowReach[3] + 34 + (1u << 24);
     }
   }
   auto search = [&](uint32_t j, uint32_t *t, uint32_t *token, uint32_t *L, int steps) {
     const uint8_t *cur = in + j;
     if (indexed && j >= covered) {
-      uint32_t base = j > kWidestReach ? j - kWidestReach : 0;
+      uint32_t base = j > kWindowReach[3] ? j - kWindowReach[3] : 0;
       uint32_t len = n - base < span ? n - base : span;
       WindowIndexFree(&ix);
       indexed = WindowIndexBuild(&ix, in + base, len);

@@ -16,7 +16,6 @@
 #include "le.h"
 
 static const uint32_t kNone = 0xFFFFFFFFu;
-static const uint32_t kWindowIndexReach[4] = {4095, 0x3FFFF, 0xFFFFF, 0xFFFFFFF};
 
 static uint32_t level_len(uint32_t n, int k) {
   uint64_t len = n;
@@ -89,8 +88,9 @@ bool WindowIndexBuild(WindowIndex *ix, const uint8_t *in, uint32_t n) {
   for (int k = 0; k < ix->levels; k++) ix->len[k] = level_len(n, k);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   {
-    // The suffix sort reads the input at random too: ask for its whole large
-    // pages to be made so (a hint; kernels without it refuse it harmlessly).
+    // The suffix sort reads the input at random too: ask for its part that
+    // fills whole large pages to be moved onto them (a hint, which kernels
+    // without it refuse harmlessly).
     const int collapse = 25;  // MADV_COLLAPSE
     const uintptr_t page = 2u << 20;
     uintptr_t from = ((uintptr_t)in + page - 1) & ~(page - 1), to = ((uintptr_t)in + n) & ~(page - 1);
@@ -284,7 +284,8 @@ static uint32_t range_least(WindowIndex *ix, int w, uint32_t a, uint32_t b, uint
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same, thirty-two at a time with 256-bit compares.
+// The many-at-a-time part of first_in_range below with 256-bit compares:
+// where it stopped, at the first block of 32 holding a match or near end.
 __attribute__((target("avx2"))) static uint32_t first_in_range_avx2(const uint32_t *rank, uint32_t p, uint32_t end,
                                                                    uint32_t a, uint32_t span) {
   const __m256i va = _mm256_set1_epi32((int)(a + 0x80000000u)), vs = _mm256_set1_epi32((int)(span ^ 0x80000000u));
@@ -300,7 +301,6 @@ __attribute__((target("avx2"))) static uint32_t first_in_range_avx2(const uint32
   }
   return p;
 }
-static const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 // The first p in [from, end) whose suffix-order rank lies in [a, a + span),
@@ -310,7 +310,8 @@ static uint32_t first_in_range(const uint32_t *rank, uint32_t from, uint32_t end
   for (; p < head; p++)
     if (rank[p] - a < span) return p;
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (kHaveAvx2) p = first_in_range_avx2(rank, p, end, a, span);
+  static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  if (avx2) p = first_in_range_avx2(rank, p, end, a, span);
 #endif
 #ifdef __SSE2__
   // rank - a < span unsigned: a signed compare once both have their top bit
@@ -356,7 +357,7 @@ const uint8_t *WindowIndexFind(WindowIndex *ix, const uint8_t *ws, const uint8_t
   if (hi < X) return nullptr;
   // The narrowest window as wide as this one keeps its starts in order.
   int w = 0;
-  while (w < 3 && H > kWindowIndexReach[w]) w++;
+  while (w < 3 && H > kWindowReach[w]) w++;
   if (lo < ix->start[w]) reset_window(ix, w);
   ix->start[w] = lo;
   if (ix->range_of != cur) {
@@ -388,7 +389,7 @@ void WindowIndexSearch(WindowIndex *ix, uint32_t *t, uint32_t *token, uint32_t *
                        const uint8_t *cur, int steps) {
   // Every hit of a step starts with the needle's first 4 bytes inside the
   // widest window: without them there is nothing to search.
-  const uint8_t *wide = (uint64_t)(cur - lb) > kWindowIndexReach[3] ? cur - kWindowIndexReach[3] : lb;
+  const uint8_t *wide = (uint64_t)(cur - lb) > kWindowReach[3] ? cur - kWindowReach[3] : lb;
   uint32_t c = (uint32_t)(cur - ix->base);
   if (c + 1 < ix->positions) {
     // The next position searched is most often c + 1.

@@ -44,9 +44,10 @@ bool WindowIndexBuild(WindowIndex *ix, const uint8_t *in, uint32_t n);
 void WindowIndexFree(WindowIndex *ix);
 
 // The same result as Fleetscan_Duskmire_BailOut(ws, cur, cur - ws, L) for the
-// encoder's needle at cur (cur + 34 within the indexed bytes), for a window
-// that ends at cur and reaches back at most 268,435,455 bytes; L from 4 to 24. Fastest when
-// successive calls for a window come with window starts that never go back.
+// encoder's needle at cur (cur + 34 within the indexed bytes), L from 4 to
+// 24, and a window that ends at cur and reaches back at most 268,435,455
+// bytes. Fastest when successive calls for a window come with window starts
+// that never go back.
 const uint8_t *WindowIndexFind(WindowIndex *ix, const uint8_t *ws, const uint8_t *cur, uint32_t L);
 
 // SearchIntoSlidingWindow(t, token, L, lb, cur, cur, cur + 33) through the
