@@ -77,11 +77,11 @@ TEST(TavolinWindowIndex, AgreesWithTheScanAtWindowEdges) {
   for (Background &bg : backgrounds) {
     Bytes &b = bg.data;
     Rng r(63);
-    std::vector<uint32_t> curs;
+    std::vector<std::pair<uint32_t, bool>> curs;  // position, planted
     uint32_t cur = kReach[2] + 1000;
     for (const Plant &p : plants) {
       plant(b, cur, p, r);
-      curs.push_back(cur);
+      curs.push_back({cur, true});
       cur += 400;
     }
     // Periodic runs end where the needle begins: overlapping matches, and
@@ -89,19 +89,28 @@ TEST(TavolinWindowIndex, AgreesWithTheScanAtWindowEdges) {
     for (uint32_t period = 1; period <= 26; period++) {
       for (uint32_t k = 0; k < 60; k++) b[cur - 60 + k] = (uint8_t)('A' + k % period);
       for (uint32_t k = 0; k < 24; k++) b[cur + k] = (uint8_t)('A' + (60 + k) % period);
-      curs.push_back(cur);
+      curs.push_back({cur, true});
       cur += 200;
     }
     ASSERT_LT(cur + 34, kSize);
     Rng pick(64);
-    for (int k = 0; k < 60; k++) curs.push_back(kSize - 34 - pick.below(kSize / 2));
+    for (int k = 0; k < 60; k++) curs.push_back({kSize - 34 - pick.below(kSize / 2), false});
     std::sort(curs.begin(), curs.end());
     WindowIndex ix;
     ASSERT_TRUE(WindowIndexBuild(&ix, b.data(), kSize));
-    for (uint32_t c : curs)
-      for (uint32_t at = c - 2; at <= c + 1; at++)
-        ASSERT_EQ(indexed(&ix, b.data(), b.data() + at), scanned(b.data(), b.data() + at))
-            << bg.name << " at " << at;
+    for (const auto &at : curs) {
+      uint32_t c = at.first;
+      for (uint32_t p = c - 2; p <= c + 1; p++)
+        ASSERT_EQ(indexed(&ix, b.data(), b.data() + p), scanned(b.data(), b.data() + p)) << bg.name << " at " << p;
+      if (!at.second) continue;
+      // Each of the 30 steps on its own at the planted needles.
+      const uint8_t *cur = b.data() + c;
+      for (const SearchStep &st : kSearchSteps) {
+        const uint8_t *ws = c > kReach[st.window] ? cur - kReach[st.window] : b.data();
+        ASSERT_EQ(WindowIndexFind(&ix, ws, cur, st.L), Fleetscan_Duskmire_BailOut(ws, cur, (uint32_t)(cur - ws), st.L))
+            << bg.name << " at " << c << " L " << (int)st.L << " window " << (int)st.window;
+      }
+    }
     WindowIndexFree(&ix);
   }
 }
