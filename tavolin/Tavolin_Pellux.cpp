@@ -170,11 +170,10 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
   auto search = [&](uint32_t j, uint32_t *t, uint32_t *token, uint32_t *L, int steps) {
     const uint8_t *cur = in + j;
     if (indexed && j >= covered) {
-      uint32_t base = j > kWindowReach[3] ? j - kWindowReach[3] : 0;
-      uint32_t len = n - base < span ? n - base : span;
+      uint32_t base, len;
+      WindowIndexPiece(j, n, span, &base, &len, &covered);
       WindowIndexFree(&ix);
       indexed = WindowIndexBuild(&ix, in + base, len);
-      covered = base + len == n ? n : base + len - 34;
     }
     if (indexed)
       WindowIndexSearch(&ix, t, token, L, lower_bound_at(in, j), cur, steps);

@@ -411,3 +411,9 @@ void WindowIndexSearch(WindowIndex *ix, uint32_t *t, uint32_t *token, uint32_t *
     __builtin_prefetch(ix->sa + rk);
   }
 }
+
+void WindowIndexPiece(uint32_t j, uint32_t n, uint32_t span, uint32_t *base, uint32_t *len, uint32_t *covered) {
+  *base = j > kWindowReach[3] ? j - kWindowReach[3] : 0;
+  *len = n - *base < span ? n - *base : span;
+  *covered = *base + *len == n ? n : *base + *len - 34;
+}

@@ -55,3 +55,9 @@ const uint8_t *WindowIndexFind(WindowIndex *ix, const uint8_t *ws, const uint8_t
 // window.
 void WindowIndexSearch(WindowIndex *ix, uint32_t *t, uint32_t *token, uint32_t *L, const uint8_t *lb,
                        const uint8_t *cur, int steps = 30);
+
+// The piece of the input to index when the encoder reaches position j of n
+// with room for span positions: it starts as far back as the widest window
+// reaches (base), holds len bytes and serves the positions below covered,
+// which leaves the 34 bytes a search reads within it.
+void WindowIndexPiece(uint32_t j, uint32_t n, uint32_t span, uint32_t *base, uint32_t *len, uint32_t *covered);

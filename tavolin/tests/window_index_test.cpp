@@ -160,4 +160,40 @@ TEST(TavolinWindowIndex, PlantedRepeatsGiveTheirWindow) {
   WindowIndexFree(&ix);
 }
 
+TEST(TavolinWindowIndex, PiecesReachBackAsFarAsTheWidestWindow) {
+  // When memory is short the input is indexed in pieces: every position is
+  // served by a piece that holds its widest window and the 34 bytes its
+  // search reads, and each piece serves positions past the one before.
+  const uint32_t M = 1u << 20;
+  struct Case {
+    const char *name;
+    uint32_t n, span;
+    int pieces;
+  } cases[] = {
+      {"whole input", 100 * M, 100 * M, 1},
+      {"two pieces", 400 * M, 380 * M, 2},
+      {"four pieces", 400 * M, 300 * M, 4},
+      {"the limit in small pieces", 1711 * M, 272 * M + 64, 0},
+      {"the limit in large pieces", 1711 * M, 900 * M, 3},
+  };
+  for (const Case &c : cases) {
+    uint32_t j = 0, covered = 0, count = 0;
+    while (covered < c.n) {
+      uint32_t base, len, next;
+      WindowIndexPiece(j, c.n, c.span, &base, &len, &next);
+      count++;
+      ASSERT_LE(len, c.span) << c.name;
+      ASSERT_LE((uint64_t)base + len, c.n) << c.name;
+      ASSERT_GT(next, j) << c.name;
+      // The widest window of j lies inside the piece, and so do the bytes
+      // read at the last position served.
+      EXPECT_LE(base, j > kWindowReach[3] ? j - kWindowReach[3] : 0) << c.name;
+      EXPECT_TRUE(next == c.n || (uint64_t)next + 34 <= (uint64_t)base + len) << c.name;
+      covered = next;
+      j = next;
+    }
+    if (c.pieces) EXPECT_EQ(count, (uint32_t)c.pieces) << c.name;
+  }
+}
+
 }  // namespace
