@@ -1,5 +1,6 @@
 #include "Tavolin_Pellux.h"
 
+#include <cinttypes>
 #include <cstring>
 
 #include "fleetscan.h"
@@ -7,6 +8,7 @@
 #include "window_index.h"
 
 int tavolin_scan_windows = 0;
+uint64_t tavolin_index_memory = 0;
 
 // Decoder slack: a literal run is copied as two 8-byte moves and a match as
 // three, so up to 15 bytes past a run and 20 past a short match are written
@@ -128,26 +130,66 @@ static const uint8_t *lower_bound_at(const uint8_t *in, uint32_t j) {
   return j <= 536870910u ? in : in + (j - 536870911u);
 }
 
+// MemAvailable of /proc/meminfo in bytes; unlimited when it cannot be read.
+static uint64_t available_memory() {
+  uint64_t kb = UINT64_MAX / 1024;
+  FILE *f = fopen("/proc/meminfo", "r");
+  if (!f) return UINT64_MAX;
+  char line[256];
+  while (fgets(line, sizeof line, f))
+    if (sscanf(line, "MemAvailable: %" SCNu64 " kB", &kb) == 1) break;
+  fclose(f);
+  return kb * 1024;
+}
+
 uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *stats, FILE *console) {
   Encoder e;
   memset(&e, 0, sizeof(e));
   e.out = out;
   e.n = n;
   e.console = console;
+  // The index covers base .. base + span and serves the positions below
+  // covered; past them it is built again further on, its base reaching as
+  // far back as the widest window. The whole input is indexed at once when
+  // memory allows; without room for one piece beyond the widest window the
+  // windows are scanned: slower, and the same stream.
   WindowIndex ix;
-  bool indexed = !tavolin_scan_windows && WindowIndexBuild(&ix, in, n);
-  auto search = [&](uint32_t j, uint32_t *t, uint32_t *token, uint32_t *L) {
+  memset(&ix, 0, sizeof(ix));
+  bool indexed = !tavolin_scan_windows && n > 0;
+  uint32_t span = n, covered = 0;
+  if (indexed) {
+    uint64_t avail = tavolin_index_memory ? tavolin_index_memory : available_memory();
+    // The output is written as it goes: leave room for it.
+    uint64_t room = avail > CompressBound(n) ? (avail - CompressBound(n)) / 10 * 9 : 0;
+    if (WindowIndexMemory(n) > room) {
+      span = (uint32_t)(room / 10 < n ? room / 10 : n);
+      while (span > 0 && WindowIndexMemory(span) > room) span -= span / 64 + 1;
+      indexed = span >= kWindowReach[3] + 34 + (1u << 24);
+    }
+  }
+  auto search = [&](uint32_t j, uint32_t *t, uint32_t *token, uint32_t *L, int steps) {
     const uint8_t *cur = in + j;
+    if (indexed && j >= covered) {
+      uint32_t base, len;
+      WindowIndexPiece(j, n, span, &base, &len, &covered);
+      WindowIndexFree(&ix);
+      indexed = WindowIndexBuild(&ix, in + base, len);
+    }
     if (indexed)
-      RunSearchSteps(t, token, L, lower_bound_at(in, j), cur,
-                     [&](const uint8_t *ws, uint32_t len) { return WindowIndexFind(&ix, ws, cur, len); });
+      WindowIndexSearch(&ix, t, token, L, lower_bound_at(in, j), cur, steps);
     else
       SearchIntoSlidingWindow(t, token, L, lower_bound_at(in, j), cur, cur, cur + 33);
   };
+  // lazy_steps[q]: the steps up to the last whose length per token byte is
+  // above q.
+  int lazy_steps[14] = {0};
+  for (int q = 0; q < 14; q++)
+    for (int k = 0; k < 30; k++)
+      if (kSearchSteps[k].L / kSearchSteps[k].t > q) lazy_steps[q] = k + 1;
   uint32_t i = 0;
   while (i < n) {
     uint32_t t1 = 0, tok1 = 0, L1 = 0;
-    if ((uint64_t)i + 33 < n) search(i, &t1, &tok1, &L1);
+    if ((uint64_t)i + 33 < n) search(i, &t1, &tok1, &L1, 30);
     if (t1 == 0) {
       emit_literal(&e, in[i], i);
       i++;
@@ -155,7 +197,10 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
     }
     if ((uint64_t)i + 34 < n) {
       uint32_t t2 = 0, tok2 = 0, L2 = 0;
-      search(i + 1, &t2, &tok2, &L2);
+      // Only a first hit of more length per token byte than L1 / t1 + 1
+      // matters: steps past the last that could give one are not tried.
+      int steps = lazy_steps[L1 / t1 + 1];
+      if (steps) search(i + 1, &t2, &tok2, &L2, steps);
       if (t2 && L1 / t1 + 1 < L2 / t2) {
         e.st.NumberOfFlushLiteralsHeuristic++;
         emit_literal(&e, in[i], i);
@@ -168,7 +213,7 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
     i += L1;
   }
   if (e.run_count) e.out[e.run_head] = (uint8_t)(e.run_count << 4);
-  if (indexed) WindowIndexFree(&ix);
+  WindowIndexFree(&ix);
 
   if (console) {
     fprintf(console, "%s; Each rotation means 64KB are encoded; Done %d%%; Compression Ratio: %.2f:1  \n",

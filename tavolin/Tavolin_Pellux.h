@@ -34,3 +34,6 @@ uint32_t Compress(uint8_t *out, const uint8_t *in, uint32_t n, CompressStats *st
 // When set, Compress scans the windows directly instead of through its
 // position index; the stream is the same either way (the tests compare).
 extern int tavolin_scan_windows;
+// When not 0, the memory Compress takes as free in place of what the system
+// reports: the index is then built in pieces, or not at all.
+extern uint64_t tavolin_index_memory;

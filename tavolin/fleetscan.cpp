@@ -61,7 +61,28 @@ void ChooseSubNeedle(const uint8_t *needle, uint32_t L, uint32_t *s_out, uint32_
   int32_t stack_prev[256];
   int32_t *prev = groups <= 256 ? stack_prev : (int32_t *)malloc(sizeof(int32_t) * groups);
   bool quadratic = prev == nullptr;  // no memory for the table: compare on the fly
-  if (!quadratic) {
+  if (groups <= 32) {
+    // Short needles through a small hash table of the latest index of each
+    // group; most repeat no group, and then the whole needle is taken.
+    uint32_t value[64];
+    int32_t latest[64];
+    uint8_t used[64] = {0};
+    bool repeats = false;
+    for (uint32_t k = 0; k < groups; k++) {
+      uint32_t w = load32le(needle + k), h = (w * 0x9E3779B1u) >> 26;
+      while (used[h] && value[h] != w) h = (h + 1) & 63;
+      prev[k] = used[h] ? latest[h] : -1;
+      repeats |= used[h];
+      used[h] = 1;
+      value[h] = w;
+      latest[h] = (int32_t)k;
+    }
+    if (!repeats) {
+      *s_out = 0;
+      *m_out = L;
+      return;
+    }
+  } else if (!quadratic) {
     for (uint32_t k = 0; k < groups; k++) {
       prev[k] = -1;
       uint32_t w = load32le(needle + k);

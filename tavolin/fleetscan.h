@@ -33,34 +33,29 @@ extern const SearchStep kSearchSteps[30];
 // Reach of the windows Window4K, Window256K, Window1M and Window256M.
 extern const uint32_t kWindowReach[4];
 
-// Runs the steps at cur, asking find(window start, L) for each one, where
-// find returns the occurrence's start or null. Steps that repeat a search
-// already known to fail are passed over: the first hit is the same.
+// Runs the first `steps` steps at cur, asking find(window start, L) for each
+// one, where find returns the occurrence's start or null. Steps that repeat
+// a search already known to fail are passed over: the first hit is the same.
 template <class Find>
-void RunSearchSteps(uint32_t *t, uint32_t *token, uint32_t *L, const uint8_t *lb, const uint8_t *cur, Find find) {
+void RunSearchSteps(uint32_t *t, uint32_t *token, uint32_t *L, const uint8_t *lb, const uint8_t *cur, Find find,
+                    int steps = 30) {
   *t = 0;
   *token = 0;
   *L = 0;
   const uint8_t *start[4];
   for (int w = 0; w < 4; w++)
     start[w] = (uint64_t)(cur - lb) > kWindowReach[w] ? cur - kWindowReach[w] : lb;
-  const uint8_t *failed_start[30];
-  uint32_t failed_len[30];
-  int failed = 0;
-  for (int i = 0; i < 30; i++) {
+  // Below 20 bytes the search is exact: a needle is not found in a window
+  // where a prefix of it was not found in a window around it. short_fail[w]
+  // is the shortest such prefix for window w; long_fail[w] marks a failed
+  // 24-byte search over the same bytes.
+  uint32_t short_fail[4] = {99, 99, 99, 99};
+  bool long_fail[4] = {false, false, false, false};
+  for (int i = 0; i < steps; i++) {
     const SearchStep &st = kSearchSteps[i];
     const uint8_t *ws = start[st.window];
     if (ws == cur) continue;
-    bool known = false;
-    for (int k = 0; k < failed && !known; k++) {
-      // Below 20 bytes the search is exact: no needle is found in a window
-      // where its prefix is absent from a window around it.
-      if (st.L < 20)
-        known = failed_len[k] < 20 && failed_len[k] <= st.L && failed_start[k] <= ws;
-      else
-        known = failed_len[k] == st.L && failed_start[k] == ws;
-    }
-    if (known) continue;
+    if (st.L < 20 ? st.L >= short_fail[st.window] : long_fail[st.window]) continue;
     const uint8_t *p = find(ws, (uint32_t)st.L);
     if (p) {
       uint32_t d = (uint32_t)(cur - p);
@@ -72,8 +67,9 @@ void RunSearchSteps(uint32_t *t, uint32_t *token, uint32_t *L, const uint8_t *lb
       *L = st.L;
       return;
     }
-    failed_start[failed] = ws;
-    failed_len[failed] = st.L;
-    failed++;
+    for (int w = 0; w < 4; w++) {
+      if (st.L < 20 && start[w] >= ws && st.L < short_fail[w]) short_fail[w] = st.L;
+      if (st.L >= 20 && start[w] == ws) long_fail[w] = true;
+    }
   }
 }

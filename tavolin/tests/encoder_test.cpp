@@ -138,6 +138,58 @@ TEST(TavolinEncoder, IndexGivesTheScannedStream) {
   }
 }
 
+// A little over 1 MB: a unit, then copies of it with a few changed bytes
+// at distances past each window's reach, with filler between them. The
+// filler repeats within 4K, so the plain scan keeps up.
+Bytes far_repeats(const Bytes &unit, const Bytes &filler_unit, uint64_t seed) {
+  Rng r(seed);
+  Bytes b(unit);
+  auto fill_to = [&](size_t end) {
+    while (b.size() < end) b.push_back(filler_unit[b.size() % filler_unit.size()]);
+  };
+  size_t last = 0;
+  for (size_t gap : {4096u + 200u, 262144u + 300u, 1048576u + 100u}) {
+    fill_to(last + gap);
+    last = b.size();
+    for (size_t k = 0; k < unit.size(); k++) b.push_back(unit[k]);
+    for (int k = 0; k < 6; k++) b[last + r.below((uint32_t)unit.size())] ^= 0x5A;
+  }
+  fill_to(b.size() + 3000);
+  return b;
+}
+
+TEST(TavolinEncoder, LargeFilesGiveTheScannedStream) {
+  struct Case {
+    const char *name;
+    Bytes input;
+  } cases[] = {
+      {"text", far_repeats(text_bytes(6000, 81), text_bytes(1500, 82), 83)},
+      {"random", far_repeats(random_bytes(6000, 256, 84), random_bytes(1700, 256, 85), 86)},
+      {"zeros", far_repeats(random_bytes(3000, 256, 87), Bytes(1, 0), 88)},
+      {"periodic", far_repeats(periodic_bytes(5000, 7, 89), periodic_bytes(999, 999, 90), 91)},
+  };
+  for (const Case &c : cases) {
+    ASSERT_GT(c.input.size(), 1048576u + 4096u) << c.name;
+    Packed a = pack(c.input, false), b = pack(c.input, true);
+    EXPECT_EQ(a.stream, b.stream) << c.name;
+    EXPECT_EQ(a.console, b.console) << c.name;
+    EXPECT_EQ(unpack(a.stream, c.input.size()), c.input) << c.name;
+    if (&c == &cases[2]) {
+      // Too little memory for the index: the windows are scanned.
+      tavolin_index_memory = 1;
+      Packed d = pack(c.input, false);
+      tavolin_index_memory = 0;
+      EXPECT_EQ(d.stream, a.stream) << c.name;
+    }
+    // Every token size is used: the copies come from all four windows.
+    for (int t = 0; t < 3; t++) {
+      uint32_t used = 0;
+      for (int k = 0; k < 5; k++) used += a.st.matches[t][k];
+      EXPECT_GT(used, 0u) << c.name << " token size " << t + 2;
+    }
+  }
+}
+
 TEST(TavolinEncoder, ConsoleReport) {
   Packed p = pack(text_bytes(3000, 61));
   const char *expect_tail =

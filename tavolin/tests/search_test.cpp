@@ -180,10 +180,9 @@ Hit scanned(const uint8_t *lb, const uint8_t *cur) {
   return h;
 }
 
-Hit indexed(const WindowIndex *ix, const uint8_t *lb, const uint8_t *cur) {
+Hit indexed(WindowIndex *ix, const uint8_t *lb, const uint8_t *cur) {
   Hit h{9, 9, 9};
-  RunSearchSteps(&h.t, &h.token, &h.L, lb, cur,
-                 [&](const uint8_t *ws, uint32_t len) { return WindowIndexFind(ix, ws, cur, len); });
+  WindowIndexSearch(ix, &h.t, &h.token, &h.L, lb, cur);
   return h;
 }
 
