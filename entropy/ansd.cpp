@@ -42,26 +42,35 @@ const unsigned char *ansdslots(anxstate *st, const unsigned char *in, const unsi
   uint16_t fc[257][2];
   const unsigned char *p = ansheadrd(st, &fc[0][0], in, end, &n);
   if (!p) return nullptr;
-  // The n frequencies sum to 2048 (checked by ansheadrd): every slot is filled once.
+  // The n frequencies sum to 2048 (checked by ansheadrd). Runs are filled eight entries at
+  // a time: the excess is overwritten by the next symbol's run or lands in the slack.
   uint32_t cum = 0;
   for (int i = 0; i < n; i++) {
-    uint32_t f = fc[i][0];
-    for (uint32_t k = 0; k < f; k++) ent[cum + k] = (uint32_t)i | k << 8 | f << 20;
+    uint32_t f = fc[i][0], b = (uint32_t)i | f << 20;
+    for (uint32_t k = 0; k < f; k += 8)
+      for (uint32_t l = 0; l < 8; l++) ent[cum + k + l] = b + ((k + l) << 8);
     cum += f;
   }
   return p;
 }
 
-const unsigned char *ansdslots64(anxstate *st, const unsigned char *in, const unsigned char *end, uint64_t *ent) {
+const unsigned char *ansdslots64(anxstate *st, const unsigned char *in, const unsigned char *end, ansslot64 *ent,
+                                unsigned char *sym) {
   int n;
   uint16_t fc[257][2];
   const unsigned char *p = ansheadrd(st, &fc[0][0], in, end, &n);
   if (!p) return nullptr;
+  // Filled as in ansdslots, eight entries at a time.
   uint32_t cum = 0;
   for (int i = 0; i < n; i++) {
-    uint64_t f = fc[i][0];
-    for (uint64_t k = 0; k < f; k++) ent[cum + k] = f | k << 32 | (uint64_t)i << 48;
-    cum += (uint32_t)f;
+    uint32_t f = fc[i][0];
+    if (!f) continue;
+    // ceil((2^31 - k) / f) is a + 1 for k below the remainder r of 2^31 / f, else a.
+    uint32_t a = (1u << 31) / f, r = (1u << 31) % f;
+    for (uint32_t k = 0; k < f; k += 8)
+      for (uint32_t l = 0; l < 8; l++) ent[cum + k + l] = ansslot64{a + (k + l < r), (uint16_t)f, (uint16_t)(k + l)};
+    std::memset(sym + cum, i, f);
+    cum += f;
   }
   return p;
 }
@@ -88,7 +97,7 @@ const unsigned char *ansdec(anxstate *st, const unsigned char *in, const unsigne
   const unsigned char *p = in;
   int r = ansdrun(&p, inend, blocklength, out);
   if (r) return r > 0 ? p : nullptr;
-  uint32_t ent[2048];
+  uint32_t ent[ANS_SLOTS];
   p = ansdslots(st, p, inend, ent);
   if (!p) return nullptr;
   // Eight states in registers, one table load per symbol; a state below 2^15 shifts in the

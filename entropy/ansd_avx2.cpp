@@ -6,26 +6,42 @@
 #include "ansd.h"
 
 namespace {
-// perm[m][k]: the word that lane k takes when the lanes set in m refill (the number of set
-// bits of m below bit k); adv is 2 * popcount of a 4-bit mask.
+// Entry m spreads the next 16-bit words over the lanes set in m, lowest lane first, each
+// zero-extended to 32 bits: byte indices into 16 stream bytes present in both halves, the
+// upper half starting after the words of the lower one.
 struct dectabs {
-  unsigned char perm[256][8];
-  unsigned char adv[16];
+  unsigned char shuf[256][32];
 };
 
 constexpr dectabs mkdec() {
   dectabs t{};
   for (int m = 0; m < 256; m++) {
+    for (int b = 0; b < 32; b++) t.shuf[m][b] = 0x80;
     int k = 0;
-    for (int l = 0; l < 8; l++) {
-      t.perm[m][l] = (unsigned char)k;
-      k += m >> l & 1;
-    }
+    for (int l = 0; l < 8; l++)
+      if (m >> l & 1) {
+        t.shuf[m][4 * l] = (unsigned char)(2 * k);
+        t.shuf[m][4 * l + 1] = (unsigned char)(2 * k + 1);
+        k++;
+      }
   }
-  for (int m = 0; m < 16; m++) t.adv[m] = (unsigned char)(2 * __builtin_popcount(m));
   return t;
 }
-alignas(16) constexpr dectabs dtab = mkdec();
+alignas(32) constexpr dectabs dtab = mkdec();
+
+// Zen 2 gathers are slow: the eight entries come in by scalar loads.
+inline __m256i fetch8(const uint32_t *ent, __m256i s) {
+  __m128i a = _mm256_castsi256_si128(s), b = _mm256_extracti128_si256(s, 1);
+  __m128i lo = _mm_cvtsi32_si128((int)ent[_mm_cvtsi128_si32(a)]);
+  __m128i hi = _mm_cvtsi32_si128((int)ent[_mm_cvtsi128_si32(b)]);
+  lo = _mm_insert_epi32(lo, (int)ent[_mm_extract_epi32(a, 1)], 1);
+  hi = _mm_insert_epi32(hi, (int)ent[_mm_extract_epi32(b, 1)], 1);
+  lo = _mm_insert_epi32(lo, (int)ent[_mm_extract_epi32(a, 2)], 2);
+  hi = _mm_insert_epi32(hi, (int)ent[_mm_extract_epi32(b, 2)], 2);
+  lo = _mm_insert_epi32(lo, (int)ent[_mm_extract_epi32(a, 3)], 3);
+  hi = _mm_insert_epi32(hi, (int)ent[_mm_extract_epi32(b, 3)], 3);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+}
 
 }  // namespace
 
@@ -35,7 +51,7 @@ const unsigned char *ansxdec(anxstate *st, const unsigned char *in, const unsign
   const unsigned char *p = in;
   int r = ansdrun(&p, inend, blocklength, out);
   if (r) return r > 0 ? p : nullptr;
-  alignas(32) uint32_t ent[2048];
+  alignas(32) uint32_t ent[ANS_SLOTS];
   p = ansdslots(st, p, inend, ent);
   if (!p) return nullptr;
   __m256i v = _mm256_loadu_si256((const __m256i *)st->x);  // lane j is state j
@@ -47,19 +63,21 @@ const unsigned char *ansxdec(anxstate *st, const unsigned char *in, const unsign
   // groups that follow a short room go through the checked rest.
   int groups = blocklength >> 3, g = 0;
   for (; g < groups && inend - p >= 16; g++) {
-    __m256i e = _mm256_i32gather_epi32((const int *)ent, _mm256_and_si256(v, slotmask), 4);
+    __m256i e = fetch8(ent, _mm256_and_si256(v, slotmask));
     __m256i s = _mm256_shuffle_epi8(e, symctl);
     _mm_storel_epi64((__m128i *)(out + 8 * g),
                      _mm_unpacklo_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1)));
     __m256i xn = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 11), _mm256_srli_epi32(e, 20)),
                                   _mm256_and_si256(_mm256_srli_epi32(e, 8), m11));
-    __m256i c = _mm256_cmpgt_epi32(l15, xn);
+    // xn is below 2^31: the sign of xn - 2^15 marks the lanes that take a word.
+    __m256i c = _mm256_sub_epi32(xn, l15);
     int m = _mm256_movemask_ps(_mm256_castsi256_ps(c));
-    __m256i words = _mm256_cvtepu16_epi32(_mm_loadu_si128((const __m128i *)p));
-    __m256i idx = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i *)dtab.perm[m]));
-    __m256i w = _mm256_permutevar8x32_epi32(words, idx);
-    v = _mm256_blendv_epi8(xn, _mm256_or_si256(_mm256_slli_epi32(xn, 16), w), c);
-    p += dtab.adv[m & 15] + dtab.adv[m >> 4];
+    __m256i words = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i *)p));
+    __m256i w = _mm256_shuffle_epi8(words, _mm256_load_si256((const __m256i *)dtab.shuf[m]));
+    v = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(xn),
+                                             _mm256_castsi256_ps(_mm256_or_si256(_mm256_slli_epi32(xn, 16), w)),
+                                             _mm256_castsi256_ps(c)));
+    p += 2 * __builtin_popcount(m);
   }
   _mm256_storeu_si256((__m256i *)st->x, v);
   return ansdrest(st->x, ent, p, inend, out + 8 * g, blocklength - 8 * g);
