@@ -6,47 +6,57 @@
 #include "ansd.h"
 
 namespace {
-// Entry m spreads the next 16-bit words over the lanes set in m, lowest lane first, each
-// zero-extended to 32 bits: byte indices into 16 stream bytes present in both halves, the
-// upper half starting after the words of the lower one.
+// Entry m spreads consecutive 16-bit words over the lanes set in m (4 bits), lowest lane
+// first, each zero-extended to 32 bits; adv is 2 * popcount.
 struct dectabs {
-  unsigned char shuf[256][32];
+  unsigned char shuf[16][16];
+  unsigned char adv[16];
 };
 
 constexpr dectabs mkdec() {
   dectabs t{};
-  for (int m = 0; m < 256; m++) {
-    for (int b = 0; b < 32; b++) t.shuf[m][b] = 0x80;
+  for (int m = 0; m < 16; m++) {
+    for (int b = 0; b < 16; b++) t.shuf[m][b] = 0x80;
     int k = 0;
-    for (int l = 0; l < 8; l++)
+    for (int l = 0; l < 4; l++)
       if (m >> l & 1) {
         t.shuf[m][4 * l] = (unsigned char)(2 * k);
         t.shuf[m][4 * l + 1] = (unsigned char)(2 * k + 1);
         k++;
       }
+    t.adv[m] = (unsigned char)(2 * k);
   }
   return t;
 }
-alignas(32) constexpr dectabs dtab = mkdec();
+alignas(16) constexpr dectabs dtab = mkdec();
 
-// Zen 2 gathers are slow: the eight entries come in by scalar loads.
-inline __m256i fetch8(const uint32_t *ent, __m256i s) {
-  __m128i a = _mm256_castsi256_si128(s), b = _mm256_extracti128_si256(s, 1);
-  __m128i lo = _mm_cvtsi32_si128((int)ent[_mm_cvtsi128_si32(a)]);
-  __m128i hi = _mm_cvtsi32_si128((int)ent[_mm_cvtsi128_si32(b)]);
-  lo = _mm_insert_epi32(lo, (int)ent[_mm_extract_epi32(a, 1)], 1);
-  hi = _mm_insert_epi32(hi, (int)ent[_mm_extract_epi32(b, 1)], 1);
-  lo = _mm_insert_epi32(lo, (int)ent[_mm_extract_epi32(a, 2)], 2);
-  hi = _mm_insert_epi32(hi, (int)ent[_mm_extract_epi32(b, 2)], 2);
-  lo = _mm_insert_epi32(lo, (int)ent[_mm_extract_epi32(a, 3)], 3);
-  hi = _mm_insert_epi32(hi, (int)ent[_mm_extract_epi32(b, 3)], 3);
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+// The entries of four slots. Gathers are slow on some processors (Zen 2): the slots go
+// through memory to scalar loads.
+inline __m128i fetch4(const uint32_t *ent, __m128i x) {
+  alignas(16) uint32_t s[4];
+  _mm_store_si128((__m128i *)s, _mm_and_si128(x, _mm_set1_epi32(2047)));
+  __m128i e = _mm_cvtsi32_si128((int)ent[s[0]]);
+  e = _mm_insert_epi32(e, (int)ent[s[1]], 1);
+  e = _mm_insert_epi32(e, (int)ent[s[2]], 2);
+  return _mm_insert_epi32(e, (int)ent[s[3]], 3);
 }
 
+// Four lanes: x = (x >> 11) * f + slot - cum; the lanes below 2^15 shift in the next words
+// at *p in lane order. xn is below 2^31, so the sign of xn - 2^15 marks them.
+inline __m128i dec4(__m128i x, __m128i e, const unsigned char **p) {
+  __m128i xn = _mm_add_epi32(_mm_mullo_epi32(_mm_srli_epi32(x, 11), _mm_srli_epi32(e, 20)),
+                             _mm_and_si128(_mm_srli_epi32(e, 8), _mm_set1_epi32(0x7ff)));
+  __m128 c = _mm_castsi128_ps(_mm_sub_epi32(xn, _mm_set1_epi32(0x8000)));
+  int m = _mm_movemask_ps(c);
+  __m128i w = _mm_shuffle_epi8(_mm_loadl_epi64((const __m128i *)*p), _mm_load_si128((const __m128i *)dtab.shuf[m]));
+  *p += dtab.adv[m];
+  return _mm_castps_si128(
+      _mm_blendv_ps(_mm_castsi128_ps(xn), _mm_castsi128_ps(_mm_or_si128(_mm_slli_epi32(xn, 16), w)), c));
+}
 }  // namespace
 
 const unsigned char *ansxdec(anxstate *st, const unsigned char *in, const unsigned char *inend, int blocklength,
-                                 unsigned char *out) {
+                             unsigned char *out) {
   if (blocklength <= 0) return in;
   const unsigned char *p = in;
   int r = ansdrun(&p, inend, blocklength, out);
@@ -54,31 +64,24 @@ const unsigned char *ansxdec(anxstate *st, const unsigned char *in, const unsign
   alignas(32) uint32_t ent[ANS_SLOTS];
   p = ansdslots(st, p, inend, ent);
   if (!p) return nullptr;
-  __m256i v = _mm256_loadu_si256((const __m256i *)st->x);  // lane j is state j
-  const __m256i slotmask = _mm256_set1_epi32(2047), m11 = _mm256_set1_epi32(0x7ff), l15 = _mm256_set1_epi32(0x8000);
-  // Byte 0 of every lane to bytes 0..3 of its half.
+  // The eight lanes run as two chains of four (states 0..3 and 4..7), so that neither waits
+  // for the other's table loads; the 256-bit registers carry the states in and out and the
+  // symbols of a group to one store.
+  __m256i v = _mm256_loadu_si256((const __m256i *)st->x);
+  __m128i xa = _mm256_castsi256_si128(v), xb = _mm256_extracti128_si256(v, 1);
   const __m256i symctl = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
                                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  // A group reads at most 16 bytes from p: the room is checked once per group, and the
-  // groups that follow a short room go through the checked rest.
+  // A group reads at most 16 bytes from p (8 from each half's position): the room is checked
+  // once per group, and the groups that follow a short room go through the checked rest.
   int groups = blocklength >> 3, g = 0;
   for (; g < groups && inend - p >= 16; g++) {
-    __m256i e = fetch8(ent, _mm256_and_si256(v, slotmask));
-    __m256i s = _mm256_shuffle_epi8(e, symctl);
+    __m128i ea = fetch4(ent, xa), eb = fetch4(ent, xb);
+    __m256i s = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(ea), eb, 1), symctl);
     _mm_storel_epi64((__m128i *)(out + 8 * g),
                      _mm_unpacklo_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1)));
-    __m256i xn = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 11), _mm256_srli_epi32(e, 20)),
-                                  _mm256_and_si256(_mm256_srli_epi32(e, 8), m11));
-    // xn is below 2^31: the sign of xn - 2^15 marks the lanes that take a word.
-    __m256i c = _mm256_sub_epi32(xn, l15);
-    int m = _mm256_movemask_ps(_mm256_castsi256_ps(c));
-    __m256i words = _mm256_broadcastsi128_si256(_mm_loadu_si128((const __m128i *)p));
-    __m256i w = _mm256_shuffle_epi8(words, _mm256_load_si256((const __m256i *)dtab.shuf[m]));
-    v = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(xn),
-                                             _mm256_castsi256_ps(_mm256_or_si256(_mm256_slli_epi32(xn, 16), w)),
-                                             _mm256_castsi256_ps(c)));
-    p += 2 * __builtin_popcount(m);
+    xa = dec4(xa, ea, &p);
+    xb = dec4(xb, eb, &p);
   }
-  _mm256_storeu_si256((__m256i *)st->x, v);
+  _mm256_storeu_si256((__m256i *)st->x, _mm256_inserti128_si256(_mm256_castsi128_si256(xa), xb, 1));
   return ansdrest(st->x, ent, p, inend, out + 8 * g, blocklength - 8 * g);
 }
