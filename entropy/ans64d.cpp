@@ -23,7 +23,7 @@ namespace {
 // x = (x >> 11) * freq + bias for slot entry e; a new state below 2^31 shifts in the word at
 // *q, and *q moves past it. The word is loaded either way and taken by a conditional move:
 // the decisions are data that a branch would mispredict.
-inline void step(uint64_t *x, const ansslot64 *e, const unsigned char **q) {
+inline void step(uint64_t *x, const ansslot *e, const unsigned char **q) {
   uint64_t h = *x >> 11, t = e->t, v = h * e->freq + e->bias;
   uint64_t y = v << 32 | ansld32(*q);
   const unsigned char *p = *q, *p4 = p + 4;
@@ -46,9 +46,9 @@ const unsigned char *ans64dec(anxstate *st, const unsigned char *in, const unsig
   const unsigned char *p = in;
   int r = ansdrun(&p, inend, blocklength, out);
   if (r) return r > 0 ? p : nullptr;
-  ansslot64 ent[ANS_SLOTS];
+  ansslot ent[ANS_SLOTS];
   unsigned char sym[ANS_SLOTS];
-  p = ansdslots64(st, p, inend, ent, sym);
+  p = ansdslotst(st, p, inend, 31, ent, sym);
   if (!p) return nullptr;
   // Four states in registers. A group of four reads at most 16 bytes: the fast loop checks
   // the room once per group, the rest of the block checks every word.
@@ -75,7 +75,7 @@ const unsigned char *ans64dec(anxstate *st, const unsigned char *in, const unsig
   for (int j = 0; n < blocklength; n++, j = (j + 1) & 3, out++) {
     uint64_t v = x[j];
     uint32_t s = (uint32_t)v & 2047;
-    const ansslot64 *e = &ent[s];
+    const ansslot *e = &ent[s];
     *out = sym[s];
     v = (v >> 11) * e->freq + e->bias;
     if (v <= 0x7fffffff) {

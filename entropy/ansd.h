@@ -32,17 +32,17 @@ enum { ANS_SLOTS = 2048 + 8 };
 // nullptr when damaged.
 const unsigned char *ansdslots(anxstate *st, const unsigned char *in, const unsigned char *end, uint32_t *ent);
 
-// Slot entry of the 64-bit decoder, each field at its own bytes so that it comes in by a
-// load of its own: the state x refills after this slot exactly when x >> 11 < t, which is
-// known before the multiply.
-struct ansslot64 {
-  uint32_t t;     // ceil((2^31 - bias) / freq)
+// Slot entry of the scalar decoders, each field at its own bytes so that it comes in by a
+// load of its own: with the state bound 2^l (15 for VexaANX, 31 for VexaANS), the state x
+// refills after this slot exactly when x >> 11 < t, which is known before the multiply.
+struct ansslot {
+  uint32_t t;     // ceil((2^l - bias) / freq)
   uint16_t freq;
   uint16_t bias;  // slot - cumulative frequency
 };
 // Reads the header like ansdtables and fills ent[0..2047] and their symbols sym[0..2047]
-// (each holding ANS_SLOTS entries); nullptr when damaged.
-const unsigned char *ansdslots64(anxstate *st, const unsigned char *in, const unsigned char *end, ansslot64 *ent,
+// (each holding ANS_SLOTS entries) for the bound 2^l; nullptr when damaged.
+const unsigned char *ansdslotst(anxstate *st, const unsigned char *in, const unsigned char *end, int l, ansslot *ent,
                                 unsigned char *sym);
 
 // Decodes n positions with the slot entries ent and the eight states x (position q with
