@@ -18,11 +18,14 @@ int divsini = 0;
 namespace {
 using ans64tab::divent64;
 
+// The renormalisation bound is precomputed; 32 bytes index with a shift.
 struct ans64sym {
   uint64_t reciprocal;
-  uint16_t shift;
-  uint16_t cf;
-  uint16_t bias;  // cum, plus 2047 when f = 1
+  uint64_t bound;  // f << 52
+  uint32_t shift;
+  uint16_t cf;     // 2048 - f
+  uint16_t bias;   // cum, plus 2047 when f = 1
+  uint64_t unused;
 };
 
 // Codes one position; renormalises first when x would leave [2^31, 2^63).
@@ -38,7 +41,7 @@ unsigned char *enc64chk(uint64_t *x, const unsigned char *in, int len, const ans
   for (int q = len - 1; q >= 0; q--) {
     const ans64sym *e = &sy[in[q]];
     uint64_t v = x[q & 3];
-    uint32_t r = v >= (uint64_t)(2048 - e->cf) << 52;
+    uint32_t r = v >= e->bound;
     if (r) {
       if (w - lo < 4) return nullptr;
       w -= 4;
@@ -54,7 +57,7 @@ unsigned char *enc64chk(uint64_t *x, const unsigned char *in, int len, const ans
 #define ENC1(v, sym)                                         \
   do {                                                       \
     const ans64sym *e = &sy[sym];                            \
-    uint32_t r = v >= (uint64_t)(2048 - e->cf) << 52;        \
+    uint32_t r = v >= e->bound;                              \
     ansst32(w - 4, (uint32_t)v);                             \
     w -= 4 * r;                                              \
     v = enc1(v, e, r);                                       \
@@ -82,7 +85,7 @@ unsigned char *ans64blk(void *states, const unsigned char *in, int len, const ui
   uint32_t cum = 0;
   for (int i = 0; i < n; i++) {
     const divent64 *e = &ans64tab::divs[f[i]];
-    sy[i] = {e->reciprocal, e->shift, e->cf, (uint16_t)(cum + (f[i] == 1 ? 2047 : 0))};
+    sy[i] = {e->reciprocal, (uint64_t)f[i] << 52, e->shift, e->cf, (uint16_t)(cum + (f[i] == 1 ? 2047 : 0)), 0};
     cum += f[i];
   }
   uint64_t *x = (uint64_t *)states;
