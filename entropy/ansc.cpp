@@ -101,10 +101,16 @@ int hpop(donorheap *d) {
 }  // namespace
 
 void ansscale(const uint32_t *count, int n, int len, uint32_t *f) {
+  // An absent symbol leaves the running sum as it was: no division. Blocks up to 2^20 bytes
+  // divide in 32 bits.
   uint64_t sum = 0, prev = 0;
   for (int i = 0; i < n; i++) {
+    if (!count[i]) {
+      f[i] = 0;
+      continue;
+    }
     sum += count[i];
-    uint64_t cur = sum * 2048 / (uint32_t)len;
+    uint64_t cur = len <= (1 << 20) ? (uint32_t)sum * 2048u / (uint32_t)len : sum * 2048 / (uint32_t)len;
     f[i] = (uint32_t)(cur - prev);
     prev = cur;
   }
