@@ -23,7 +23,7 @@ int ansdrun(const unsigned char **p, const unsigned char *end, int blocklength, 
 const unsigned char *ansdtables(anxstate *st, const unsigned char *in, const unsigned char *end, ansdtab *t);
 
 // Entries of a slot table: 2048 slots and the slack that the fills of ansdslots and
-// ansdslots64 may write past them.
+// ansdslotst may write past them.
 enum { ANS_SLOTS = 2048 + 8 };
 
 // Slot entry of the vector decoders, one load per symbol:

@@ -30,15 +30,13 @@ constexpr dectabs mkdec() {
 }
 alignas(16) constexpr dectabs dtab = mkdec();
 
-// The entries of four slots. Gathers are slow on some processors (Zen 2): the slots go
-// through memory to scalar loads.
+// The entries of four slots by scalar loads: gathers are slow on some processors (Zen 2).
 inline __m128i fetch4(const uint32_t *ent, __m128i x) {
-  alignas(16) uint32_t s[4];
-  _mm_store_si128((__m128i *)s, _mm_and_si128(x, _mm_set1_epi32(2047)));
-  __m128i e = _mm_cvtsi32_si128((int)ent[s[0]]);
-  e = _mm_insert_epi32(e, (int)ent[s[1]], 1);
-  e = _mm_insert_epi32(e, (int)ent[s[2]], 2);
-  return _mm_insert_epi32(e, (int)ent[s[3]], 3);
+  __m128i s = _mm_and_si128(x, _mm_set1_epi32(2047));
+  __m128i e = _mm_cvtsi32_si128((int)ent[(uint32_t)_mm_cvtsi128_si32(s)]);
+  e = _mm_insert_epi32(e, (int)ent[(uint32_t)_mm_extract_epi32(s, 1)], 1);
+  e = _mm_insert_epi32(e, (int)ent[(uint32_t)_mm_extract_epi32(s, 2)], 2);
+  return _mm_insert_epi32(e, (int)ent[(uint32_t)_mm_extract_epi32(s, 3)], 3);
 }
 
 // Four lanes: x = (x >> 11) * f + slot - cum; the lanes below 2^15 shift in the next words
