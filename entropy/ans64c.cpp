@@ -28,9 +28,9 @@ struct ans64sym {
   uint64_t unused;
 };
 
-// Codes one position; renormalises first when x would leave [2^31, 2^63).
-inline uint64_t enc1(uint64_t v, const ans64sym *e, uint32_t r) {
-  v >>= 32 * r;
+// Codes one position with a state already renormalised (so that the result stays in
+// [2^31, 2^63)).
+inline uint64_t enc1(uint64_t v, const ans64sym *e) {
   uint64_t d = (uint64_t)(((unsigned __int128)v * e->reciprocal) >> 64) >> e->shift;
   return v + e->bias + d * e->cf;
 }
@@ -41,15 +41,32 @@ unsigned char *enc64chk(uint64_t *x, const unsigned char *in, int len, const ans
   for (int q = len - 1; q >= 0; q--) {
     const ans64sym *e = &sy[in[q]];
     uint64_t v = x[q & 3];
-    uint32_t r = v >= e->bound;
-    if (r) {
+    if (v >= e->bound) {
       if (w - lo < 4) return nullptr;
       w -= 4;
       ansst32(w, (uint32_t)v);
+      v >>= 32;
     }
-    x[q & 3] = enc1(v, e, r);
+    x[q & 3] = enc1(v, e);
   }
   return w;
+}
+
+// Renormalises v and moves *w down by a word when v >= bound, by conditional moves: the
+// decisions are data that a branch would mispredict.
+inline void renorm(uint64_t *v, unsigned char **w, uint64_t bound) {
+  uint64_t x = *v, y = x >> 32;
+  unsigned char *p = *w, *p4 = p - 4;
+#if defined(__x86_64__) && defined(__GNUC__)
+  // Compilers turn the plain form into a jump.
+  __asm__("cmp %[b], %[x]\n\tcmovae %[y], %[x]\n\tcmovae %[p4], %[p]"
+          : [x] "+r"(x), [p] "+r"(p)
+          : [y] "r"(y), [p4] "r"(p4), [b] "r"(bound)
+          : "cc");
+#else
+  if (x >= bound) x = y, p = p4;
+#endif
+  *v = x, *w = p;
 }
 
 // Room for a word per symbol is known: the word is stored unconditionally (free space
@@ -57,10 +74,9 @@ unsigned char *enc64chk(uint64_t *x, const unsigned char *in, int len, const ans
 #define ENC1(v, sym)                                         \
   do {                                                       \
     const ans64sym *e = &sy[sym];                            \
-    uint32_t r = v >= e->bound;                              \
     ansst32(w - 4, (uint32_t)v);                             \
-    w -= 4 * r;                                              \
-    v = enc1(v, e, r);                                       \
+    renorm(&v, &w, e->bound);                                \
+    v = enc1(v, e);                                          \
   } while (0)
 
 unsigned char *enc64(uint64_t *x, const unsigned char *in, int len, const ans64sym *sy, unsigned char *w) {

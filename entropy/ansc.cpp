@@ -240,15 +240,30 @@ struct encent {
   uint16_t bias;
 };
 
+// Renormalises v and moves *w down by a word when v >= bound, by conditional moves: the
+// decisions are data that a branch would mispredict.
+inline void renorm(uint32_t *v, unsigned char **w, uint32_t bound) {
+  uint32_t x = *v, y = x >> 16;
+  unsigned char *p = *w, *p2 = p - 2;
+#if defined(__x86_64__) && defined(__GNUC__)
+  // Compilers turn the plain form into a jump.
+  __asm__("cmp %[b], %[x]\n\tcmovae %[y], %[x]\n\tcmovae %[p2], %[p]"
+          : [x] "+r"(x), [p] "+r"(p)
+          : [y] "r"(y), [p2] "r"(p2), [b] "r"(bound)
+          : "cc");
+#else
+  if (x >= bound) x = y, p = p2;
+#endif
+  *v = x, *w = p;
+}
+
 // Room for a word per symbol is known: the word is stored unconditionally (free space
 // below w) and w moves only when the state renormalises.
 #define ENC1(v, sym)                                                                 \
   do {                                                                               \
     const encent *e = &et[sym];                                                      \
-    uint32_t r = v >= e->bound;                                                      \
     ansst16(w - 2, (uint16_t)v);                                                     \
-    w -= 2 * r;                                                                      \
-    v >>= 16 * r;                                                                    \
+    renorm(&v, &w, e->bound);                                                        \
     v = v + e->bias + (uint32_t)(((uint64_t)v * e->reciprocal) >> e->shift) * e->cf; \
   } while (0)
 
