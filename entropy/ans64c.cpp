@@ -18,16 +18,19 @@ int divsini = 0;
 namespace {
 using ans64tab::divent64;
 
+// The renormalisation bound is precomputed; 32 bytes index with a shift.
 struct ans64sym {
   uint64_t reciprocal;
-  uint16_t shift;
-  uint16_t cf;
-  uint16_t bias;  // cum, plus 2047 when f = 1
+  uint64_t bound;  // f << 52
+  uint32_t shift;
+  uint16_t cf;     // 2048 - f
+  uint16_t bias;   // cum, plus 2047 when f = 1
+  uint64_t unused;
 };
 
-// Codes one position; renormalises first when x would leave [2^31, 2^63).
-inline uint64_t enc1(uint64_t v, const ans64sym *e, uint32_t r) {
-  v >>= 32 * r;
+// Codes one position with a state already renormalised (so that the result stays in
+// [2^31, 2^63)).
+inline uint64_t enc1(uint64_t v, const ans64sym *e) {
   uint64_t d = (uint64_t)(((unsigned __int128)v * e->reciprocal) >> 64) >> e->shift;
   return v + e->bias + d * e->cf;
 }
@@ -38,15 +41,32 @@ unsigned char *enc64chk(uint64_t *x, const unsigned char *in, int len, const ans
   for (int q = len - 1; q >= 0; q--) {
     const ans64sym *e = &sy[in[q]];
     uint64_t v = x[q & 3];
-    uint32_t r = v >= (uint64_t)(2048 - e->cf) << 52;
-    if (r) {
+    if (v >= e->bound) {
       if (w - lo < 4) return nullptr;
       w -= 4;
       ansst32(w, (uint32_t)v);
+      v >>= 32;
     }
-    x[q & 3] = enc1(v, e, r);
+    x[q & 3] = enc1(v, e);
   }
   return w;
+}
+
+// Renormalises v and moves *w down by a word when v >= bound, by conditional moves: the
+// decisions are data that a branch would mispredict.
+inline void renorm(uint64_t *v, unsigned char **w, uint64_t bound) {
+  uint64_t x = *v, y = x >> 32;
+  unsigned char *p = *w, *p4 = p - 4;
+#if defined(__x86_64__) && defined(__GNUC__)
+  // Compilers turn the plain form into a jump.
+  __asm__("cmp %[b], %[x]\n\tcmovae %[y], %[x]\n\tcmovae %[p4], %[p]"
+          : [x] "+r"(x), [p] "+r"(p)
+          : [y] "r"(y), [p4] "r"(p4), [b] "r"(bound)
+          : "cc");
+#else
+  if (x >= bound) x = y, p = p4;
+#endif
+  *v = x, *w = p;
 }
 
 // Room for a word per symbol is known: the word is stored unconditionally (free space
@@ -54,10 +74,9 @@ unsigned char *enc64chk(uint64_t *x, const unsigned char *in, int len, const ans
 #define ENC1(v, sym)                                         \
   do {                                                       \
     const ans64sym *e = &sy[sym];                            \
-    uint32_t r = v >= (uint64_t)(2048 - e->cf) << 52;        \
     ansst32(w - 4, (uint32_t)v);                             \
-    w -= 4 * r;                                              \
-    v = enc1(v, e, r);                                       \
+    renorm(&v, &w, e->bound);                                \
+    v = enc1(v, e);                                          \
   } while (0)
 
 unsigned char *enc64(uint64_t *x, const unsigned char *in, int len, const ans64sym *sy, unsigned char *w) {
@@ -82,7 +101,7 @@ unsigned char *ans64blk(void *states, const unsigned char *in, int len, const ui
   uint32_t cum = 0;
   for (int i = 0; i < n; i++) {
     const divent64 *e = &ans64tab::divs[f[i]];
-    sy[i] = {e->reciprocal, e->shift, e->cf, (uint16_t)(cum + (f[i] == 1 ? 2047 : 0))};
+    sy[i] = {e->reciprocal, (uint64_t)f[i] << 52, e->shift, e->cf, (uint16_t)(cum + (f[i] == 1 ? 2047 : 0)), 0};
     cum += f[i];
   }
   uint64_t *x = (uint64_t *)states;

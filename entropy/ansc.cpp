@@ -26,11 +26,16 @@ int anscount(const unsigned char *in, int len, uint32_t *count) {
   uint32_t h[4][256];
   std::memset(h, 0, sizeof h);
   int i = 0;
-  for (; i + 4 <= len; i += 4) {
-    h[0][in[i]]++;
-    h[1][in[i + 1]]++;
-    h[2][in[i + 2]]++;
-    h[3][in[i + 3]]++;
+  for (; i + 8 <= len; i += 8) {
+    uint64_t c = ansld64(in + i);
+    h[0][c & 0xff]++;
+    h[1][c >> 8 & 0xff]++;
+    h[2][c >> 16 & 0xff]++;
+    h[3][c >> 24 & 0xff]++;
+    h[0][c >> 32 & 0xff]++;
+    h[1][c >> 40 & 0xff]++;
+    h[2][c >> 48 & 0xff]++;
+    h[3][c >> 56]++;
   }
   for (; i < len; i++) h[0][in[i]]++;
   int n = 1;
@@ -96,10 +101,16 @@ int hpop(donorheap *d) {
 }  // namespace
 
 void ansscale(const uint32_t *count, int n, int len, uint32_t *f) {
+  // An absent symbol leaves the running sum as it was: no division. Blocks up to 2^20 bytes
+  // divide in 32 bits.
   uint64_t sum = 0, prev = 0;
   for (int i = 0; i < n; i++) {
+    if (!count[i]) {
+      f[i] = 0;
+      continue;
+    }
     sum += count[i];
-    uint64_t cur = sum * 2048 / (uint32_t)len;
+    uint64_t cur = len <= (1 << 20) ? (uint32_t)sum * 2048u / (uint32_t)len : sum * 2048 / (uint32_t)len;
     f[i] = (uint32_t)(cur - prev);
     prev = cur;
   }
@@ -219,20 +230,44 @@ void ansput(const void *states, unsigned char *out) {
 }
 
 namespace {
+// Symbol entry of the portable coding loop: the renormalisation bound f << 20 and the two
+// shifts as one are precomputed, and 16 bytes index with a shift.
+struct encent {
+  uint32_t reciprocal;
+  uint32_t bound;  // f << 20
+  uint32_t shift;  // 32 + the reciprocal's shift
+  uint16_t cf;     // 2048 - f
+  uint16_t bias;
+};
+
+// Renormalises v and moves *w down by a word when v >= bound, by conditional moves: the
+// decisions are data that a branch would mispredict.
+inline void renorm(uint32_t *v, unsigned char **w, uint32_t bound) {
+  uint32_t x = *v, y = x >> 16;
+  unsigned char *p = *w, *p2 = p - 2;
+#if defined(__x86_64__) && defined(__GNUC__)
+  // Compilers turn the plain form into a jump.
+  __asm__("cmp %[b], %[x]\n\tcmovae %[y], %[x]\n\tcmovae %[p2], %[p]"
+          : [x] "+r"(x), [p] "+r"(p)
+          : [y] "r"(y), [p2] "r"(p2), [b] "r"(bound)
+          : "cc");
+#else
+  if (x >= bound) x = y, p = p2;
+#endif
+  *v = x, *w = p;
+}
 
 // Room for a word per symbol is known: the word is stored unconditionally (free space
 // below w) and w moves only when the state renormalises.
-#define ENC1(v, sym)                                                                        \
-  do {                                                                                      \
-    const anxsym *e = &sy[sym];                                                             \
-    uint32_t r = v >= ((uint32_t)(2048 - e->cf) << 20);                                     \
-    ansst16(w - 2, (uint16_t)v);                                                            \
-    w -= 2 * r;                                                                             \
-    v >>= 16 * r;                                                                           \
-    v = v + e->bias + (uint32_t)((((uint64_t)v * e->reciprocal) >> 32) >> e->shift) * e->cf; \
+#define ENC1(v, sym)                                                                 \
+  do {                                                                               \
+    const encent *e = &et[sym];                                                      \
+    ansst16(w - 2, (uint16_t)v);                                                     \
+    renorm(&v, &w, e->bound);                                                        \
+    v = v + e->bias + (uint32_t)(((uint64_t)v * e->reciprocal) >> e->shift) * e->cf; \
   } while (0)
 
-unsigned char *enc32(uint32_t *x, const unsigned char *in, int len, const anxsym *sy, unsigned char *w) {
+unsigned char *enc32(uint32_t *x, const unsigned char *in, int len, const encent *et, unsigned char *w) {
   int q = len - 1;
   for (; q >= (len & ~7); q--) ENC1(x[q & 7], in[q]);
   uint32_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3], x4 = x[4], x5 = x[5], x6 = x[6], x7 = x[7];
@@ -258,7 +293,12 @@ unsigned char *ansblk(void *states, const unsigned char *in, int len, const uint
   anssyms(f, n, sy);
   uint32_t *x = (uint32_t *)states;
   // At most one word per symbol: check the room per word only when that might not fit.
-  if (w - lo >= 2 * (long)len) return enc32(x, in, len, sy, w);
+  if (w - lo >= 2 * (long)len) {
+    encent et[256];
+    for (int i = 0; i < n; i++)
+      et[i] = {sy[i].reciprocal, (uint32_t)(2048 - sy[i].cf) << 20, 32u + sy[i].shift, sy[i].cf, sy[i].bias};
+    return enc32(x, in, len, et, w);
+  }
   return ansblkchk(x, in, len, sy, w, lo);
 }
 }  // namespace

@@ -48,11 +48,37 @@ inline uint32_t enc1(uint32_t v, const anxsym *e, unsigned char **w) {
   return v + e->bias + (uint32_t)((((uint64_t)v * e->reciprocal) >> 32) >> e->shift) * e->cf;
 }
 
-// Entries a (lanes 0..3) and b (lanes 4..7) side by side.
-inline __m256i two(const vsym *vt, unsigned a, unsigned b) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128((const __m128i *)&vt[a])),
-                                 _mm_load_si128((const __m128i *)&vt[b]), 1);
+inline void transpose(__m128i a, __m128i b, __m128i c, __m128i d, __m128i *r0, __m128i *r1, __m128i *r2,
+                      __m128i *r3) {
+  __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
+  __m128i t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
+  *r0 = _mm_unpacklo_epi64(t0, t1);
+  *r1 = _mm_unpackhi_epi64(t0, t1);
+  *r2 = _mm_unpacklo_epi64(t2, t3);
+  *r3 = _mm_unpackhi_epi64(t2, t3);
 }
+
+#define LDV(s) _mm_load_si128((const __m128i *)&vt[s])
+
+// Four lanes for the symbols s0..s3: renormalisation words stored below w, then the update
+// x + bias + (((x * rcp) >> 32) >> shift) * (2048 - f) with a per-lane shift.
+inline __m128i code4(__m128i x, const vsym *vt, unsigned s0, unsigned s1, unsigned s2, unsigned s3,
+                     unsigned char **w) {
+  __m128i rcp, thr, bc, sh;
+  transpose(LDV(s0), LDV(s1), LDV(s2), LDV(s3), &rcp, &thr, &bc, &sh);
+  __m128i c = _mm_cmpgt_epi32(x, thr);  // states stay below 2^31: a signed compare
+  int m = _mm_movemask_ps(_mm_castsi128_ps(c));
+  _mm_storel_epi64((__m128i *)(*w - 8), _mm_shuffle_epi8(x, _mm_load_si128((const __m128i *)etab.shuf[m])));
+  *w -= etab.adv[m];
+  x = _mm_blendv_epi8(x, _mm_srli_epi32(x, 16), c);
+  __m128i pe = _mm_mul_epu32(x, rcp);
+  __m128i po = _mm_mul_epu32(_mm_srli_epi64(x, 32), _mm_srli_epi64(rcp, 32));
+  __m128i hi = _mm_blend_epi32(_mm_srli_epi64(pe, 32), po, 0xa);
+  __m128i q = _mm_srlv_epi32(hi, sh);
+  return _mm_add_epi32(_mm_add_epi32(x, _mm_and_si128(bc, _mm_set1_epi32(0xffff))),
+                       _mm_mullo_epi32(q, _mm_srli_epi32(bc, 16)));
+}
+#undef LDV
 
 unsigned char *blk(void *states, const unsigned char *in, int len, const uint32_t *f, int n, unsigned char *w,
                    unsigned char *lo) {
@@ -66,37 +92,17 @@ unsigned char *blk(void *states, const unsigned char *in, int len, const uint32_
 
   int groups = len >> 3;
   for (int q = len - 1; q >= groups * 8; q--) x[q & 7] = enc1(x[q & 7], &sy[in[q]], &w);
-  // Lane j codes position 8g + 7 - j, decoder state 7 - j.
-  const __m256i rev = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-  __m256i v = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i *)x), rev);
-  const __m256i lo16 = _mm256_set1_epi32(0xffff);
+  // Lane j codes position 8g + 7 - j: lanes 0..3 hold states 7..4, lanes 4..7 states 3..0.
+  // The two halves run as two chains of four, so that neither waits for the other.
+  __m128i xa = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i *)(x + 4)), 0x1b);
+  __m128i xb = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i *)x), 0x1b);
   for (int g = groups - 1; g >= 0; g--) {
     const unsigned char *p = in + 8 * g;
-    __m256i e0 = two(vt, p[7], p[3]), e1 = two(vt, p[6], p[2]), e2 = two(vt, p[5], p[1]), e3 = two(vt, p[4], p[0]);
-    __m256i t0 = _mm256_unpacklo_epi32(e0, e1), t1 = _mm256_unpacklo_epi32(e2, e3);
-    __m256i t2 = _mm256_unpackhi_epi32(e0, e1), t3 = _mm256_unpackhi_epi32(e2, e3);
-    __m256i rcp = _mm256_unpacklo_epi64(t0, t1), thr = _mm256_unpackhi_epi64(t0, t1);
-    __m256i bc = _mm256_unpacklo_epi64(t2, t3), sh = _mm256_unpackhi_epi64(t2, t3);
-
-    __m256i c = _mm256_cmpgt_epi32(v, thr);  // states stay below 2^31: a signed compare
-    int m = _mm256_movemask_ps(_mm256_castsi256_ps(c));
-    __m256i ctl = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128((const __m128i *)etab.shuf[m & 15])),
-                                          _mm_load_si128((const __m128i *)etab.shuf[m >> 4]), 1);
-    __m256i s = _mm256_shuffle_epi8(v, ctl);
-    _mm_storel_epi64((__m128i *)(w - 8), _mm256_castsi256_si128(s));
-    w -= etab.adv[m & 15];
-    _mm_storel_epi64((__m128i *)(w - 8), _mm256_extracti128_si256(s, 1));
-    w -= etab.adv[m >> 4];
-    v = _mm256_blendv_epi8(v, _mm256_srli_epi32(v, 16), c);
-
-    __m256i pe = _mm256_mul_epu32(v, rcp);
-    __m256i po = _mm256_mul_epu32(_mm256_srli_epi64(v, 32), _mm256_srli_epi64(rcp, 32));
-    __m256i hi = _mm256_blend_epi32(_mm256_srli_epi64(pe, 32), po, 0xaa);
-    __m256i q = _mm256_srlv_epi32(hi, sh);
-    v = _mm256_add_epi32(_mm256_add_epi32(v, _mm256_and_si256(bc, lo16)),
-                         _mm256_mullo_epi32(q, _mm256_srli_epi32(bc, 16)));
+    xa = code4(xa, vt, p[7], p[6], p[5], p[4], &w);
+    xb = code4(xb, vt, p[3], p[2], p[1], p[0], &w);
   }
-  _mm256_storeu_si256((__m256i *)x, _mm256_permutevar8x32_epi32(v, rev));
+  _mm_storeu_si128((__m128i *)(x + 4), _mm_shuffle_epi32(xa, 0x1b));
+  _mm_storeu_si128((__m128i *)x, _mm_shuffle_epi32(xb, 0x1b));
   return w;
 }
 }  // namespace

@@ -42,26 +42,35 @@ const unsigned char *ansdslots(anxstate *st, const unsigned char *in, const unsi
   uint16_t fc[257][2];
   const unsigned char *p = ansheadrd(st, &fc[0][0], in, end, &n);
   if (!p) return nullptr;
-  // The n frequencies sum to 2048 (checked by ansheadrd): every slot is filled once.
+  // The n frequencies sum to 2048 (checked by ansheadrd). Runs are filled eight entries at
+  // a time: the excess is overwritten by the next symbol's run or lands in the slack.
   uint32_t cum = 0;
   for (int i = 0; i < n; i++) {
-    uint32_t f = fc[i][0];
-    for (uint32_t k = 0; k < f; k++) ent[cum + k] = (uint32_t)i | k << 8 | f << 20;
+    uint32_t f = fc[i][0], b = (uint32_t)i | f << 20;
+    for (uint32_t k = 0; k < f; k += 8)
+      for (uint32_t l = 0; l < 8; l++) ent[cum + k + l] = b + ((k + l) << 8);
     cum += f;
   }
   return p;
 }
 
-const unsigned char *ansdslots64(anxstate *st, const unsigned char *in, const unsigned char *end, uint64_t *ent) {
+const unsigned char *ansdslotst(anxstate *st, const unsigned char *in, const unsigned char *end, int l, ansslot *ent,
+                                unsigned char *sym) {
   int n;
   uint16_t fc[257][2];
   const unsigned char *p = ansheadrd(st, &fc[0][0], in, end, &n);
   if (!p) return nullptr;
+  // Filled as in ansdslots, eight entries at a time.
   uint32_t cum = 0;
   for (int i = 0; i < n; i++) {
-    uint64_t f = fc[i][0];
-    for (uint64_t k = 0; k < f; k++) ent[cum + k] = f | k << 32 | (uint64_t)i << 48;
-    cum += (uint32_t)f;
+    uint32_t f = fc[i][0];
+    if (!f) continue;
+    // ceil((2^l - k) / f) is a + 1 for k below the remainder r of 2^l / f, else a.
+    uint32_t a = (1u << l) / f, r = (1u << l) % f;
+    for (uint32_t k = 0; k < f; k += 8)
+      for (uint32_t j = 0; j < 8; j++) ent[cum + k + j] = ansslot{a + (k + j < r), (uint16_t)f, (uint16_t)(k + j)};
+    std::memset(sym + cum, i, f);
+    cum += f;
   }
   return p;
 }
@@ -82,27 +91,44 @@ const unsigned char *ansdrest(uint32_t *x, const uint32_t *ent, const unsigned c
   return p;
 }
 
+namespace {
+// x = (x >> 11) * freq + bias for slot entry e; a new state below 2^15 shifts in the word at
+// *q, and *q moves past it. The word is loaded either way and taken by a conditional move:
+// the decisions are data that a branch would mispredict.
+inline void step(uint32_t *x, const ansslot *e, const unsigned char **q) {
+  uint32_t h = *x >> 11, t = e->t, v = h * e->freq + e->bias;
+  uint32_t y = v << 16 | ansld16(*q);
+  const unsigned char *p = *q, *p2 = p + 2;
+#if defined(__x86_64__) && defined(__GNUC__)
+  // Compilers turn the plain form into a jump.
+  __asm__("cmp %[t], %[h]\n\tcmovb %[y], %[v]\n\tcmovb %[p2], %[p]"
+          : [v] "+r"(v), [p] "+r"(p)
+          : [y] "r"(y), [p2] "r"(p2), [h] "r"(h), [t] "r"(t)
+          : "cc");
+#else
+  if (h < t) v = y, p = p2;
+#endif
+  *x = v, *q = p;
+}
+}  // namespace
+
 const unsigned char *ansdec(anxstate *st, const unsigned char *in, const unsigned char *inend, int blocklength,
                             unsigned char *out) {
   if (blocklength <= 0) return in;
   const unsigned char *p = in;
   int r = ansdrun(&p, inend, blocklength, out);
   if (r) return r > 0 ? p : nullptr;
-  uint32_t ent[2048];
-  p = ansdslots(st, p, inend, ent);
+  ansslot ent[ANS_SLOTS];
+  unsigned char sym[ANS_SLOTS];
+  p = ansdslotst(st, p, inend, 15, ent, sym);
   if (!p) return nullptr;
-  // Eight states in registers, one table load per symbol; a state below 2^15 shifts in the
-  // next word without a branch (the word is loaded either way). A group of eight reads at
-  // most 16 bytes: the fast loop checks the room once per group, ansdrest every word.
-#define DEC1(v, o)                                  \
-  do {                                              \
-    uint32_t e = ent[v & 2047];                     \
-    out[o] = (unsigned char)e;                      \
-    v = (v >> 11) * (e >> 20) + (e >> 8 & 0x7ff);   \
-    uint32_t rn = v < 0x8000;                       \
-    uint32_t w = ansld16(p);                        \
-    v = v << (16 * rn) | (w & (0u - rn));           \
-    p += 2 * rn;                                    \
+  // Eight states in registers. A group of eight reads at most 16 bytes: the fast loop
+  // checks the room once per group, the rest of the block checks every word.
+#define DEC1(v, o)           \
+  do {                       \
+    uint32_t s = v & 2047;   \
+    out[o] = sym[s];         \
+    step(&v, &ent[s], &p);   \
   } while (0)
   uint32_t x0 = st->x[0], x1 = st->x[1], x2 = st->x[2], x3 = st->x[3];
   uint32_t x4 = st->x[4], x5 = st->x[5], x6 = st->x[6], x7 = st->x[7];
@@ -120,5 +146,16 @@ const unsigned char *ansdec(anxstate *st, const unsigned char *in, const unsigne
 #undef DEC1
   st->x[0] = x0, st->x[1] = x1, st->x[2] = x2, st->x[3] = x3;
   st->x[4] = x4, st->x[5] = x5, st->x[6] = x6, st->x[7] = x7;
-  return ansdrest(st->x, ent, p, inend, out, blocklength - q);
+  for (int j = 0; q < blocklength; q++, j = (j + 1) & 7, out++) {
+    uint32_t v = st->x[j], s = v & 2047;
+    *out = sym[s];
+    v = (v >> 11) * ent[s].freq + ent[s].bias;
+    if (v < 0x8000) {
+      if (inend - p < 2) return nullptr;
+      v = v << 16 | ansld16(p);
+      p += 2;
+    }
+    st->x[j] = v;
+  }
+  return p;
 }

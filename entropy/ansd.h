@@ -22,14 +22,28 @@ int ansdrun(const unsigned char **p, const unsigned char *end, int blocklength, 
 // passes end.
 const unsigned char *ansdtables(anxstate *st, const unsigned char *in, const unsigned char *end, ansdtab *t);
 
+// Entries of a slot table: 2048 slots and the slack that the fills of ansdslots and
+// ansdslotst may write past them.
+enum { ANS_SLOTS = 2048 + 8 };
+
 // Slot entry of the vector decoders, one load per symbol:
 // symbol | (slot - cumulative) << 8 | frequency << 20.
-// Reads the header like ansdtables and fills ent[0..2047]; nullptr when damaged.
+// Reads the header like ansdtables and fills ent[0..2047] (ent holds ANS_SLOTS entries);
+// nullptr when damaged.
 const unsigned char *ansdslots(anxstate *st, const unsigned char *in, const unsigned char *end, uint32_t *ent);
 
-// Slot entry of the 64-bit decoder: frequency | (slot - cumulative) << 32 | symbol << 48,
-// so that the frequency needs no shift on the state's path. Otherwise as ansdslots.
-const unsigned char *ansdslots64(anxstate *st, const unsigned char *in, const unsigned char *end, uint64_t *ent);
+// Slot entry of the scalar decoders, each field at its own bytes so that it comes in by a
+// load of its own: with the state bound 2^l (15 for VexaANX, 31 for VexaANS), the state x
+// refills after this slot exactly when x >> 11 < t, which is known before the multiply.
+struct ansslot {
+  uint32_t t;     // ceil((2^l - bias) / freq)
+  uint16_t freq;
+  uint16_t bias;  // slot - cumulative frequency
+};
+// Reads the header like ansdtables and fills ent[0..2047] and their symbols sym[0..2047]
+// (each holding ANS_SLOTS entries) for the bound 2^l; nullptr when damaged.
+const unsigned char *ansdslotst(anxstate *st, const unsigned char *in, const unsigned char *end, int l, ansslot *ent,
+                                unsigned char *sym);
 
 // Decodes n positions with the slot entries ent and the eight states x (position q with
 // state q mod 8), checking every word against end: the end of a block after its groups.

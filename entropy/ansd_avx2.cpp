@@ -6,61 +6,80 @@
 #include "ansd.h"
 
 namespace {
-// perm[m][k]: the word that lane k takes when the lanes set in m refill (the number of set
-// bits of m below bit k); adv is 2 * popcount of a 4-bit mask.
+// Entry m spreads consecutive 16-bit words over the lanes set in m (4 bits), lowest lane
+// first, each zero-extended to 32 bits; adv is 2 * popcount.
 struct dectabs {
-  unsigned char perm[256][8];
+  unsigned char shuf[16][16];
   unsigned char adv[16];
 };
 
 constexpr dectabs mkdec() {
   dectabs t{};
-  for (int m = 0; m < 256; m++) {
+  for (int m = 0; m < 16; m++) {
+    for (int b = 0; b < 16; b++) t.shuf[m][b] = 0x80;
     int k = 0;
-    for (int l = 0; l < 8; l++) {
-      t.perm[m][l] = (unsigned char)k;
-      k += m >> l & 1;
-    }
+    for (int l = 0; l < 4; l++)
+      if (m >> l & 1) {
+        t.shuf[m][4 * l] = (unsigned char)(2 * k);
+        t.shuf[m][4 * l + 1] = (unsigned char)(2 * k + 1);
+        k++;
+      }
+    t.adv[m] = (unsigned char)(2 * k);
   }
-  for (int m = 0; m < 16; m++) t.adv[m] = (unsigned char)(2 * __builtin_popcount(m));
   return t;
 }
 alignas(16) constexpr dectabs dtab = mkdec();
 
+// The entries of four slots by scalar loads: gathers are slow on some processors (Zen 2).
+inline __m128i fetch4(const uint32_t *ent, __m128i x) {
+  __m128i s = _mm_and_si128(x, _mm_set1_epi32(2047));
+  __m128i e = _mm_cvtsi32_si128((int)ent[(uint32_t)_mm_cvtsi128_si32(s)]);
+  e = _mm_insert_epi32(e, (int)ent[(uint32_t)_mm_extract_epi32(s, 1)], 1);
+  e = _mm_insert_epi32(e, (int)ent[(uint32_t)_mm_extract_epi32(s, 2)], 2);
+  return _mm_insert_epi32(e, (int)ent[(uint32_t)_mm_extract_epi32(s, 3)], 3);
+}
+
+// Four lanes: x = (x >> 11) * f + slot - cum; the lanes below 2^15 shift in the next words
+// at *p in lane order. xn is below 2^31, so the sign of xn - 2^15 marks them.
+inline __m128i dec4(__m128i x, __m128i e, const unsigned char **p) {
+  __m128i xn = _mm_add_epi32(_mm_mullo_epi32(_mm_srli_epi32(x, 11), _mm_srli_epi32(e, 20)),
+                             _mm_and_si128(_mm_srli_epi32(e, 8), _mm_set1_epi32(0x7ff)));
+  __m128 c = _mm_castsi128_ps(_mm_sub_epi32(xn, _mm_set1_epi32(0x8000)));
+  int m = _mm_movemask_ps(c);
+  __m128i w = _mm_shuffle_epi8(_mm_loadl_epi64((const __m128i *)*p), _mm_load_si128((const __m128i *)dtab.shuf[m]));
+  *p += dtab.adv[m];
+  return _mm_castps_si128(
+      _mm_blendv_ps(_mm_castsi128_ps(xn), _mm_castsi128_ps(_mm_or_si128(_mm_slli_epi32(xn, 16), w)), c));
+}
 }  // namespace
 
 const unsigned char *ansxdec(anxstate *st, const unsigned char *in, const unsigned char *inend, int blocklength,
-                                 unsigned char *out) {
+                             unsigned char *out) {
   if (blocklength <= 0) return in;
   const unsigned char *p = in;
   int r = ansdrun(&p, inend, blocklength, out);
   if (r) return r > 0 ? p : nullptr;
-  alignas(32) uint32_t ent[2048];
+  alignas(32) uint32_t ent[ANS_SLOTS];
   p = ansdslots(st, p, inend, ent);
   if (!p) return nullptr;
-  __m256i v = _mm256_loadu_si256((const __m256i *)st->x);  // lane j is state j
-  const __m256i slotmask = _mm256_set1_epi32(2047), m11 = _mm256_set1_epi32(0x7ff), l15 = _mm256_set1_epi32(0x8000);
-  // Byte 0 of every lane to bytes 0..3 of its half.
+  // The eight lanes run as two chains of four (states 0..3 and 4..7), so that neither waits
+  // for the other's table loads; the 256-bit registers carry the states in and out and the
+  // symbols of a group to one store.
+  __m256i v = _mm256_loadu_si256((const __m256i *)st->x);
+  __m128i xa = _mm256_castsi256_si128(v), xb = _mm256_extracti128_si256(v, 1);
   const __m256i symctl = _mm256_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 4, 8, 12, -1,
                                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  // A group reads at most 16 bytes from p: the room is checked once per group, and the
-  // groups that follow a short room go through the checked rest.
+  // A group reads at most 16 bytes from p (8 from each half's position): the room is checked
+  // once per group, and the groups that follow a short room go through the checked rest.
   int groups = blocklength >> 3, g = 0;
   for (; g < groups && inend - p >= 16; g++) {
-    __m256i e = _mm256_i32gather_epi32((const int *)ent, _mm256_and_si256(v, slotmask), 4);
-    __m256i s = _mm256_shuffle_epi8(e, symctl);
+    __m128i ea = fetch4(ent, xa), eb = fetch4(ent, xb);
+    __m256i s = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(ea), eb, 1), symctl);
     _mm_storel_epi64((__m128i *)(out + 8 * g),
                      _mm_unpacklo_epi32(_mm256_castsi256_si128(s), _mm256_extracti128_si256(s, 1)));
-    __m256i xn = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(v, 11), _mm256_srli_epi32(e, 20)),
-                                  _mm256_and_si256(_mm256_srli_epi32(e, 8), m11));
-    __m256i c = _mm256_cmpgt_epi32(l15, xn);
-    int m = _mm256_movemask_ps(_mm256_castsi256_ps(c));
-    __m256i words = _mm256_cvtepu16_epi32(_mm_loadu_si128((const __m128i *)p));
-    __m256i idx = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i *)dtab.perm[m]));
-    __m256i w = _mm256_permutevar8x32_epi32(words, idx);
-    v = _mm256_blendv_epi8(xn, _mm256_or_si256(_mm256_slli_epi32(xn, 16), w), c);
-    p += dtab.adv[m & 15] + dtab.adv[m >> 4];
+    xa = dec4(xa, ea, &p);
+    xb = dec4(xb, eb, &p);
   }
-  _mm256_storeu_si256((__m256i *)st->x, v);
+  _mm256_storeu_si256((__m256i *)st->x, _mm256_inserti128_si256(_mm256_castsi128_si256(xa), xb, 1));
   return ansdrest(st->x, ent, p, inend, out + 8 * g, blocklength - 8 * g);
 }

@@ -61,7 +61,7 @@ const unsigned char *ANSD_SIMD_NAME(anxstate *st, const unsigned char *in, const
   const unsigned char *p = in;
   int r = ansdrun(&p, inend, blocklength, out);
   if (r) return r > 0 ? p : nullptr;
-  alignas(16) uint32_t ent[2048];
+  alignas(16) uint32_t ent[ANS_SLOTS];
   p = ansdslots(st, p, inend, ent);
   if (!p) return nullptr;
   __m128i xa = _mm_loadu_si128((const __m128i *)st->x);  // states 0..3

@@ -135,6 +135,41 @@ TEST(AnxBlockHeader, ReaderRejectsDamagedState) {
   EXPECT_EQ(ansheadrd(&st, table, run3, run3 + sizeof run3, &n), nullptr);
 }
 
+// The scalar decoders decide a refill from x >> 11 against the slot's bound before the
+// multiply: the bound must split exactly where (x >> 11) * f + bias reaches 2^l.
+TEST(AnxSlots, BoundsSplitWhereTheStateLeavesTheRange) {
+  std::vector<uint32_t> flat(256, 8);
+  const std::vector<uint32_t> tables[] = {
+      {1, 2047}, {2048}, {3, 5, 2040}, {0, 1024, 0, 1024}, {1, 1, 1, 2045}, flat,
+  };
+  for (const std::vector<uint32_t> &f : tables) {
+    for (int l : {15, 31}) {
+      SCOPED_TRACE(testing::Message() << f.size() << " entries, bound 2^" << l);
+      anxstate st;
+      anseini(&st);
+      unsigned char buf[ANS_HEADMAX];
+      unsigned char *e = ansheadwr(&st, f.data(), buf, (int)f.size());
+      ansslot ent[ANS_SLOTS];
+      unsigned char sym[ANS_SLOTS];
+      ASSERT_EQ(ansdslotst(&st, buf, e, l, ent, sym), e);
+      uint32_t cum = 0;
+      for (size_t i = 0; i < f.size(); i++) {
+        for (uint32_t k = 0; k < f[i]; k++) {
+          const ansslot &x = ent[cum + k];
+          ASSERT_EQ(sym[cum + k], i);
+          ASSERT_EQ(x.freq, f[i]);
+          ASSERT_EQ(x.bias, k);
+          ASSERT_GE(x.t, 1u);
+          EXPECT_LT((uint64_t)(x.t - 1) * f[i] + k, (uint64_t)1 << l);
+          EXPECT_GE((uint64_t)x.t * f[i] + k, (uint64_t)1 << l);
+        }
+        cum += f[i];
+      }
+      EXPECT_EQ(cum, 2048u);
+    }
+  }
+}
+
 TEST(AnxScale, ScalesAndRepairs) {
   struct Case {
     const char *what;
