@@ -3,26 +3,38 @@
 #include <cstring>
 
 #include "lz8c0.h"
+#include "lz8c1.h"
+#include "lz8c2.h"
+#include "lzbc1.h"
+#include "lzbc2.h"
 #include "lzhc0.h"
+#include "lzhc1.h"
+#include "lzhc2.h"
 
 int lz8c(lzparams *p) {
   switch ((unsigned)p->lev) {
     case 0: return (unsigned)p->hbits <= 12 ? lz8c0(p) : lz8c01(p);
-    default: return -1;  // no parser for this level yet: the row fails cleanly
+    case 1: return lz8c1(p);
+    case 9: return -1;  // no optimal parser in this build: the row fails cleanly
+    default: return lz8c2(p);
   }
 }
 
 int lzbc(lzparams *p) {
   switch ((unsigned)p->lev) {
     case 0: return (unsigned)p->hbits <= 12 ? lzbc0(p) : lzbc01(p);
-    default: return -1;
+    case 1: return lzbc1(p);
+    case 9: return -1;
+    default: return lzbc2(p);
   }
 }
 
 int lzhc(lzparams *p) {
   switch ((unsigned)p->lev) {
     case 0: return lzhc0(p);
-    default: return -1;
+    case 1: return lzhc1(p);
+    case 9: return -1;
+    default: return lzhc2(p);
   }
 }
 

@@ -281,12 +281,12 @@ TEST(Dispatch, CopyRows) {
 
 TEST(Dispatch, InHouseRowsFailAndWriteNothing) {
   auto in = pattern(300, 3);
-  // The lz8 and lzb decoders (ids 69 to 76) already run, so only their encoders are held to this.
+  // Only the optimal rows and lzr are held to this; the lz8 and lzb decoders (ids 69 to 76)
+  // already run, so only those encoders are. The other LzVexa rows run both ways.
   struct Case {
     int id;
     bool decoder;
-  } cases[] = {{69, false}, {70, false}, {71, false}, {74, false}, {75, false}, {76, false}, {77, true},
-               {78, true},  {79, true},  {80, true},  {81, true},  {87, true}};
+  } cases[] = {{71, false}, {76, false}, {81, true}, {87, true}};
   for (const Case &c : cases) {
     const int id = c.id;
     std::vector<unsigned char> out(1000, 0xa5), dec(300, 0xa5);

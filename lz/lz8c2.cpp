@@ -1,0 +1,30 @@
+#include "lz8c2.h"
+
+#include <cstdlib>
+
+#include "lzmulti.h"
+#include "lzsink.h"
+
+namespace {
+
+struct lz8c2pol {
+  static constexpr size_t MMIN = 4, TAIL = 16, WINDOW = 65535;
+  static constexpr bool LZH = false, GAP = false;
+  static bool keep(size_t, uint32_t) { return true; }
+};
+
+}  // namespace
+
+int lz8c2(lzparams *p) {
+  const size_t n = (uint32_t)p->inlen;
+  if (n == 0) return 0;
+  const uint64_t cap = p->outlen > 0 ? (uint64_t)p->outlen : 0;
+  if (cap < lzbound(n) + LZ_SLACK) return 0;
+  const unsigned b = lztabbits(p->hbits, (uint32_t)n);
+  uint32_t *tab = static_cast<uint32_t *>(std::calloc(size_t{1} << b, sizeof(uint32_t)));
+  if (!tab) return -1;
+  lz8sink w{p->out};
+  lzmulti<lz8c2pol>(p->in, n, lzmtabs{tab, tab, nullptr}, b, w);
+  std::free(tab);
+  return (int)(w.op - p->out);
+}
