@@ -84,6 +84,28 @@ encoded run(const Config &c, const Bytes &in, int hbits = -100) {
   return encode(c.enc, c.lev, hbits == -100 ? c.hbits : hbits, in, capacity(c, in.size()));
 }
 
+// Units of 40 zeros and 60 random bytes: each zero run is matched, so every
+// random byte is probed and searched. Copies of 3 and 4 bytes sit in random
+// parts at offsets around the limits of their length.
+Bytes limitedges() {
+  const size_t U = 100, n = 640000;
+  Bytes in = randbytes(n, 31);
+  for (size_t u = 0; u < n / U; u++) std::fill(in.begin() + (ptrdiff_t)(u * U), in.begin() + (ptrdiff_t)(u * U + 40), 0);
+  struct Edge {
+    size_t lo, hi, len, unit;
+  } edges[] = {{3068, 3076, 3, 100}, {3096, 3104, 3, 200}, {71676, 71684, 4, 1000}, {524284, 524292, 4, 5300}};
+  for (const Edge &e : edges)
+    for (size_t d = e.lo; d <= e.hi; d++)
+      for (size_t rep = 0; rep < 10; rep++) {
+        const size_t v = e.unit + (d - e.lo) * 10 + rep;
+        size_t j = 0;
+        while ((v * U + 40 + j - d) % U < 40 || (v * U + 40 + j - d) % U > U - 1 - e.len) j++;
+        const size_t at = v * U + 40 + j;
+        std::copy(in.begin() + (ptrdiff_t)(at - d), in.begin() + (ptrdiff_t)(at - d + e.len), in.begin() + (ptrdiff_t)at);
+      }
+  return in;
+}
+
 std::vector<Bytes> inputs() {
   std::vector<Bytes> v;
   for (size_t n = 1; n <= 70; n++) {
@@ -102,13 +124,7 @@ std::vector<Bytes> inputs() {
   mixed.insert(mixed.end(), r.begin(), r.end());
   mixed.insert(mixed.end(), mixed.begin(), mixed.begin() + 70000);
   v.push_back(mixed);
-  Bytes far = randbytes(600000, 6);
-  for (size_t k = 0; k < 2000; k++) {
-    const size_t len = 4 + k % 6, at = 540000 + k * 30, dist = k % 2 ? 524288 - 3 + k % 7 : 3060 + k % 50;
-    std::copy(far.begin() + (ptrdiff_t)(at - dist), far.begin() + (ptrdiff_t)(at - dist + len),
-              far.begin() + (ptrdiff_t)at);
-  }
-  v.push_back(far);
+  v.push_back(limitedges());
   return v;
 }
 
@@ -128,7 +144,7 @@ TEST(Levels, EmptyInputWritesNothing) {
 TEST(Levels, RoundTripsAndParseRules) {
   const std::vector<Bytes> all = inputs();
   for (const Config &c : kConfigs) {
-    size_t threes = 0;
+    size_t threes = 0, nearlimit = 0;
     for (const Bytes &in : all) {
       const size_t n = in.size();
       SCOPED_TRACE(std::string(c.name) + " n " + std::to_string(n));
@@ -149,7 +165,11 @@ TEST(Levels, RoundTripsAndParseRules) {
         EXPECT_GE(t.len, c.mmin);
         EXPECT_LE(t.off, c.window);
         EXPECT_LE(pos + t.len, n - 32);
-        if (c.limits && pos + t.len != n - 32) EXPECT_LT(t.off, c.limits[std::min<size_t>(t.len, 9)]) << t.len;
+        if (c.limits && pos + t.len != n - 32) {
+          const uint32_t lim = c.limits[std::min<size_t>(t.len, 9)];
+          EXPECT_LT(t.off, lim) << t.len;
+          if (t.off < lim && t.off + 8 >= lim) nearlimit++;
+        }
         if (c.kind == KH) EXPECT_EQ(t.form, 0);
         if (c.kind == KB) EXPECT_EQ(t.form, t.off <= 1023 ? 0 : t.off <= 65535 ? 1 : 2);
         if (t.len == 3) threes++;
@@ -160,6 +180,8 @@ TEST(Levels, RoundTripsAndParseRules) {
     }
     // The gap search of lzb and lzh finds 3-byte matches.
     if (c.lev == 2 && c.kind != K8) EXPECT_GT(threes, 100u) << c.name;
+    // Matches just below their limit are written.
+    if (c.limits) EXPECT_GT(nearlimit, 0u) << c.name;
   }
 }
 
