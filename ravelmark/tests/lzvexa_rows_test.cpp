@@ -1,7 +1,9 @@
-// The level-0 LzVexa rows through the built program: every file comes back
-// byte for byte under the default verification, whatever the block size.
+// The LzVexa rows of levels 0 to 2 through the built program: every file comes
+// back byte for byte under -H3, whatever the block size, and small blocks have
+// the sizes their parses give.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,26 @@ using namespace coretest;
 
 namespace {
 
-const char *kRows = "lzvexa 10/lzvexa 10.1/lzvexa 20/lzvexa 20.1";
+const char *const kRowList[] = {"lzvexa 10", "lzvexa 10.1", "lzvexa 20", "lzvexa 20.1", "lzvexa 11", "lzvexa 12",
+                                "lzvexa 21", "lzvexa 22",  "lzvexa 31", "lzvexa 32"};
+const size_t kNRows = sizeof kRowList / sizeof *kRowList;
+
+std::string rowarg() {
+  std::string e = "-e";
+  for (size_t i = 0; i < kNRows; i++) e += (i ? "/" : "") + std::string(kRowList[i]);
+  return e;
+}
+
+std::string trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool isrow(const std::string &name) {
+  for (const char *r : kRowList)
+    if (trim(name) == r) return true;
+  return false;
+}
 
 std::vector<unsigned char> words(size_t n, uint32_t seed) {
   static const char *w[] = {"static ", "int ", "return ", "(void) ", "{\n", "}\n", "char *", "size_t ", "n; "};
@@ -27,32 +48,41 @@ struct benchrun {
   int status;
   size_t lines;
   bool error;
+  std::vector<std::vector<std::string>> results;  // the fields of each result line
 };
 
 benchrun bench(const tempdir &t, std::vector<std::string> args, const std::vector<std::string> &files) {
-  args.insert(args.end(), {"-i0", "-j0", std::string("-e") + kRows});
+  args.insert(args.end(), {"-i0", "-j0", "-H3", rowarg()});
   args.insert(args.end(), files.begin(), files.end());
   result r = run(t, args);
-  benchrun out{r.status, 0, r.out.find("ERROR") != std::string::npos};
+  benchrun out{r.status, 0, r.out.find("ERROR") != std::string::npos, {}};
   for (const std::string &l : lines(r.out)) {
     if (l == "Sorted") break;
-    if (fields(l).size() >= 7 && l.find("lzvexa 1") != std::string::npos) out.lines++;
-    if (fields(l).size() >= 7 && l.find("lzvexa 2") != std::string::npos) out.lines++;
+    auto f = fields(l);
+    if (f.size() >= 7 && isrow(f[5])) {
+      out.lines++;
+      out.results.push_back(f);
+    }
   }
   return out;
 }
 
-TEST(LzVexaRows, LevelZeroRowsVerify) {
+TEST(LzVexaRows, RowsOfLevelsZeroToTwoVerify) {
   tempdir t;
   std::vector<std::string> files;
+  size_t empty = 0;
   auto add = [&](const std::string &name, const std::vector<unsigned char> &data) {
     t.file(name, data);
     files.push_back(name);
+    if (data.empty()) empty++;  // an empty file gives no result line
   };
-  for (size_t n : {1, 2, 3, 15, 16, 17, 31, 32, 33, 34, 35, 47, 48, 63, 64}) {
+  for (size_t n = 0; n <= 100; n++) {
     add("r" + std::to_string(n), pattern(n, (uint32_t)n));
     add("w" + std::to_string(n), words(n, (uint32_t)n));
   }
+  // A binary: the first 300000 bytes of the program itself.
+  const std::string self = slurp(RAVELMARK_BIN);
+  add("binary", std::vector<unsigned char>(self.begin(), self.begin() + (ptrdiff_t)std::min<size_t>(self.size(), 300000)));
   for (size_t period = 1; period <= 20; period++) {
     std::vector<unsigned char> unit = pattern(period, (uint32_t)(100 + period)), p(3000 + period);
     for (size_t i = 0; i < p.size(); i++) p[i] = unit[i % period];
@@ -69,14 +99,43 @@ TEST(LzVexaRows, LevelZeroRowsVerify) {
     benchrun r = bench(t, c.opts, files);
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.error);
-    EXPECT_EQ(r.lines, 4 * files.size());
+    EXPECT_EQ(r.lines, kNRows * (files.size() - empty));
   }
   // One byte past a 64 KiB block: the last block holds a single byte.
   add("edge", words(65537, 9));
   benchrun r = bench(t, {"-b64K"}, {"edge"});
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(r.error);
-  EXPECT_EQ(r.lines, 4u);
+  EXPECT_EQ(r.lines, kNRows);
+}
+
+// Compressed sizes as the benchmark shows them (the stream and its 2-byte
+// length field) of blocks whose parse is known.
+TEST(LzVexaRows, SizesOfSmallBlocks) {
+  tempdir t;
+  t.file("a100", std::vector<unsigned char>(100, 'a'));
+  t.file("a36", std::vector<unsigned char>(36, 'a'));
+  t.file("one", {'x'});
+  const std::string abc = "abcdefghijklmnopqrst";
+  t.file("abc20", std::vector<unsigned char>(abc.begin(), abc.end()));
+  benchrun r = bench(t, {}, {"a100", "a36", "one", "abc20"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(r.error);
+  struct Case {
+    const char *row, *file;
+    long size;
+  } cases[] = {
+      {"lzvexa 11", "a100", 43}, {"lzvexa 12", "a100", 43}, {"lzvexa 21", "a100", 41}, {"lzvexa 22", "a100", 41},
+      {"lzvexa 11", "a36", 42},  {"lzvexa 22", "a36", 40},  {"lzvexa 11", "one", 6},   {"lzvexa 12", "one", 6},
+      {"lzvexa 21", "one", 5},   {"lzvexa 22", "one", 5},   {"lzvexa 11", "abc20", 25}, {"lzvexa 12", "abc20", 25},
+      {"lzvexa 21", "abc20", 25}, {"lzvexa 22", "abc20", 25},
+  };
+  for (const Case &c : cases) {
+    long got = -1;
+    for (const auto &f : r.results)
+      if (trim(f[5]) == c.row && f[6] == c.file) got = std::stol(f[1]);
+    EXPECT_EQ(got, c.size) << c.row << " " << c.file;
+  }
 }
 
 }  // namespace
