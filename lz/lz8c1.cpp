@@ -1,7 +1,5 @@
 #include "lz8c1.h"
 
-#include <cstdlib>
-
 #include "lzlook.h"
 #include "lzsink.h"
 
@@ -21,10 +19,10 @@ int lz8c1(lzparams *p) {
   const uint64_t cap = p->outlen > 0 ? (uint64_t)p->outlen : 0;
   if (cap < lzbound(n) + LZ_SLACK) return 0;
   const unsigned b = lztabbits(p->hbits, (uint32_t)n);
-  uint32_t *tab = static_cast<uint32_t *>(std::calloc(size_t{1} << b, sizeof(uint32_t)));
-  if (!tab) return -1;
+  lztab tab;
+  if (!lztabget(&tab, size_t{1} << b)) return -1;
   lz8sink w{p->out};
-  lzlook<lz8c1pol>(p->in, n, tab, b, w);
-  std::free(tab);
+  lzlook<lz8c1pol>(p->in, n, tab.p, b, w);
+  lztabput(&tab);
   return (int)(w.op - p->out);
 }

@@ -1,7 +1,5 @@
 #include "lz8c2.h"
 
-#include <cstdlib>
-
 #include "lzmulti.h"
 #include "lzsink.h"
 
@@ -21,10 +19,10 @@ int lz8c2(lzparams *p) {
   const uint64_t cap = p->outlen > 0 ? (uint64_t)p->outlen : 0;
   if (cap < lzbound(n) + LZ_SLACK) return 0;
   const unsigned b = lztabbits(p->hbits, (uint32_t)n);
-  uint32_t *tab = static_cast<uint32_t *>(std::calloc(size_t{1} << b, sizeof(uint32_t)));
-  if (!tab) return -1;
+  lztab tab;
+  if (!lztabget(&tab, size_t{1} << b)) return -1;
   lz8sink w{p->out};
-  lzmulti<lz8c2pol>(p->in, n, lzmtabs{tab, tab, nullptr}, b, w);
-  std::free(tab);
+  lzmulti<lz8c2pol>(p->in, n, lzmtabs{tab.p, tab.p, nullptr}, b, w);
+  lztabput(&tab);
   return (int)(w.op - p->out);
 }

@@ -1,7 +1,5 @@
 #include "lzbc2.h"
 
-#include <cstdlib>
-
 #include "lzmulti.h"
 #include "lzsink.h"
 
@@ -21,15 +19,16 @@ int lzbc2(lzparams *p) {
   const uint64_t cap = p->outlen > 0 ? (uint64_t)p->outlen : 0;
   if (cap < lzbound(n) + LZ_SLACK) return 0;
   const unsigned b = lztabbits(p->hbits, (uint32_t)n);
-  uint32_t *tab = static_cast<uint32_t *>(std::calloc(size_t{1} << b, sizeof(uint32_t)));
-  uint32_t *tri = static_cast<uint32_t *>(std::calloc(65536, sizeof(uint32_t)));
+  lztab t[2] = {};
+  const size_t slots[2] = {size_t{1} << b, 65536};
+  int k = 0;
+  while (k < 2 && lztabget(&t[k], slots[k])) k++;
   int ret = -1;
-  if (tab && tri) {
+  if (k == 2) {
     lzbsink<3> w{p->out};
-    lzmulti<lzbc2pol>(p->in, n, lzmtabs{tab, tab, tri}, b, w);
+    lzmulti<lzbc2pol>(p->in, n, lzmtabs{t[0].p, t[0].p, t[1].p}, b, w);
     ret = (int)(w.op - p->out);
   }
-  std::free(tri);
-  std::free(tab);
+  while (k > 0) lztabput(&t[--k]);
   return ret;
 }

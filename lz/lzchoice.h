@@ -73,3 +73,14 @@ inline size_t lzfwdfrom(const unsigned char *p, const unsigned char *c, size_t l
 }
 
 inline void lzprefetch(const unsigned char *p) { __builtin_prefetch(p); }
+
+// Zero-filled hash tables of the level-1 and level-2 parsers. Large ones are
+// mapped on 2 MiB pages where the system allows it: their probes land
+// anywhere, and small pages would cost a page walk on most of them.
+struct lztab {
+  uint32_t *p;
+  void *base;
+  size_t bytes;
+};
+bool lztabget(lztab *t, size_t slots);
+void lztabput(lztab *t);

@@ -1,7 +1,5 @@
 #include "lzhc1.h"
 
-#include <cstdlib>
-
 #include "lzlook.h"
 #include "lzsink.h"
 
@@ -19,15 +17,15 @@ int lzhc1(lzparams *p) {
   const size_t n = (uint32_t)p->inlen;
   if (n == 0) return 0;
   const unsigned b = lztabbits(p->hbits, (uint32_t)n);
-  uint32_t *tab = static_cast<uint32_t *>(std::calloc(size_t{1} << b, sizeof(uint32_t)));
-  if (!tab) return -1;
+  lztab tab;
+  if (!lztabget(&tab, size_t{1} << b)) return -1;
   lzhwriter wr;
   if (lzhwini(&wr, p->in, (uint32_t)n, p->out, (uint32_t)p->outlen, 4, 192) != 0) {
-    std::free(tab);
+    lztabput(&tab);
     return -1;
   }
   lzhsink w{&wr, 0};
-  lzlook<lzhc1pol>(p->in, n, tab, b, w);
-  std::free(tab);
+  lzlook<lzhc1pol>(p->in, n, tab.p, b, w);
+  lztabput(&tab);
   return w.n;
 }

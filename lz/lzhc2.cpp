@@ -1,7 +1,5 @@
 #include "lzhc2.h"
 
-#include <cstdlib>
-
 #include "lzmulti.h"
 #include "lzsink.h"
 
@@ -19,18 +17,17 @@ int lzhc2(lzparams *p) {
   const size_t n = (uint32_t)p->inlen;
   if (n == 0) return 0;
   const unsigned b = lztabbits(p->hbits, (uint32_t)n);
-  uint32_t *lng = static_cast<uint32_t *>(std::calloc(size_t{1} << b, sizeof(uint32_t)));
-  uint32_t *shrt = static_cast<uint32_t *>(std::calloc(size_t{1} << b, sizeof(uint32_t)));
-  uint32_t *tri = static_cast<uint32_t *>(std::calloc(65536, sizeof(uint32_t)));
+  lztab t[3] = {};
+  const size_t slots[3] = {size_t{1} << b, size_t{1} << b, 65536};
+  int k = 0;
+  while (k < 3 && lztabget(&t[k], slots[k])) k++;
   int ret = -1;
   lzhwriter wr;
-  if (lng && shrt && tri && lzhwini(&wr, p->in, (uint32_t)n, p->out, (uint32_t)p->outlen, 3, 192) == 0) {
+  if (k == 3 && lzhwini(&wr, p->in, (uint32_t)n, p->out, (uint32_t)p->outlen, 3, 192) == 0) {
     lzhsink w{&wr, 0};
-    lzmulti<lzhc2pol>(p->in, n, lzmtabs{lng, shrt, tri}, b, w);
+    lzmulti<lzhc2pol>(p->in, n, lzmtabs{t[0].p, t[1].p, t[2].p}, b, w);
     ret = w.n;
   }
-  std::free(tri);
-  std::free(shrt);
-  std::free(lng);
+  while (k > 0) lztabput(&t[--k]);
   return ret;
 }

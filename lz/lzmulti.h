@@ -119,6 +119,8 @@ void lzmulti(const unsigned char *in, size_t n, const lzmtabs &t, unsigned b, W 
         // the choice starts.
         size_t g = lit > 0 ? lit : 1;
         while (g + 3 <= S) {
+          // The source a few positions on, as a hint only: its slot may still change.
+          if (g + 32 + 3 <= S) lzprefetch(in + t3[lzhash3(in + g + 32)]);
           const uint32_t h = lzhash3(in + g);
           const size_t src = t3[h];
           t3[h] = (uint32_t)g;
