@@ -69,40 +69,45 @@ benchrun bench(const tempdir &t, std::vector<std::string> args, const std::vecto
 
 TEST(LzVexaRows, RowsOfLevelsZeroToTwoVerify) {
   tempdir t;
-  std::vector<std::string> files;
+  std::vector<std::string> small, large;
   size_t empty = 0;
-  auto add = [&](const std::string &name, const std::vector<unsigned char> &data) {
+  auto add = [&](std::vector<std::string> &to, const std::string &name, const std::vector<unsigned char> &data) {
     t.file(name, data);
-    files.push_back(name);
+    to.push_back(name);
     if (data.empty()) empty++;  // an empty file gives no result line
   };
+  // Files of at most 100 bytes are one block at every block size.
   for (size_t n = 0; n <= 100; n++) {
-    add("r" + std::to_string(n), pattern(n, (uint32_t)n));
-    add("w" + std::to_string(n), words(n, (uint32_t)n));
+    add(small, "r" + std::to_string(n), pattern(n, (uint32_t)n));
+    add(small, "w" + std::to_string(n), words(n, (uint32_t)n));
   }
   // A binary: the first 300000 bytes of the program itself.
   const std::string self = slurp(RAVELMARK_BIN);
-  add("binary", std::vector<unsigned char>(self.begin(), self.begin() + (ptrdiff_t)std::min<size_t>(self.size(), 300000)));
+  add(large, "binary", std::vector<unsigned char>(self.begin(), self.begin() + (ptrdiff_t)std::min<size_t>(self.size(), 300000)));
   for (size_t period = 1; period <= 20; period++) {
     std::vector<unsigned char> unit = pattern(period, (uint32_t)(100 + period)), p(3000 + period);
     for (size_t i = 0; i < p.size(); i++) p[i] = unit[i % period];
-    add("p" + std::to_string(period), p);
+    add(large, "p" + std::to_string(period), p);
   }
-  add("text", words(200000, 7));
-  add("zeros", std::vector<unsigned char>(100000, 0));
-  add("random", pattern(100000, 8));
+  add(large, "text", words(200000, 7));
+  add(large, "zeros", std::vector<unsigned char>(100000, 0));
+  add(large, "random", pattern(100000, 8));
+  std::vector<std::string> all = small;
+  all.insert(all.end(), large.begin(), large.end());
   struct Case {
     std::vector<std::string> opts;
-  } cases[] = {{{}}, {{"-b1K"}}, {{"-b64K"}}};
+    const std::vector<std::string> *files;
+    size_t empty;
+  } cases[] = {{{}, &all, empty}, {{"-b1k"}, &large, 0}, {{"-b1K"}, &large, 0}, {{"-b64K"}, &large, 0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.opts.empty() ? "default block" : c.opts[0]);
-    benchrun r = bench(t, c.opts, files);
+    benchrun r = bench(t, c.opts, *c.files);
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(r.error);
-    EXPECT_EQ(r.lines, kNRows * (files.size() - empty));
+    EXPECT_EQ(r.lines, kNRows * (c.files->size() - c.empty));
   }
   // One byte past a 64 KiB block: the last block holds a single byte.
-  add("edge", words(65537, 9));
+  add(large, "edge", words(65537, 9));
   benchrun r = bench(t, {"-b64K"}, {"edge"});
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(r.error);
