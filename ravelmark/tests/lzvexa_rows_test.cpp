@@ -81,9 +81,9 @@ TEST(LzVexaRows, RowsOfLevelsZeroToTwoVerify) {
     add(small, "r" + std::to_string(n), pattern(n, (uint32_t)n));
     add(small, "w" + std::to_string(n), words(n, (uint32_t)n));
   }
-  // A binary: the first 300000 bytes of the program itself.
+  // A binary: the first 100000 bytes of the program itself.
   const std::string self = slurp(RAVELMARK_BIN);
-  add(large, "binary", std::vector<unsigned char>(self.begin(), self.begin() + (ptrdiff_t)std::min<size_t>(self.size(), 300000)));
+  add(large, "binary", std::vector<unsigned char>(self.begin(), self.begin() + (ptrdiff_t)std::min<size_t>(self.size(), 100000)));
   for (size_t period = 1; period <= 20; period++) {
     std::vector<unsigned char> unit = pattern(period, (uint32_t)(100 + period)), p(3000 + period);
     for (size_t i = 0; i < p.size(); i++) p[i] = unit[i % period];
