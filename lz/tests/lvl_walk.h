@@ -18,9 +18,9 @@ struct LzhWalk {
   bool bad = false;
 
   struct Stream {
-    int kind;  // 0 literal lengths, 1 tokens, 2 match lengths, 3 offsets
-    size_t link;
-    uint32_t deflt, bsize;
+    int kind = 0;  // 0 literal lengths, 1 tokens, 2 match lengths, 3 offsets
+    size_t link = 0;
+    uint32_t deflt = 0, bsize = 0;
     std::vector<unsigned char> sym;
     size_t pos = 0;
     size_t bit = 0;  // absolute bit position of the next extra bit
@@ -116,8 +116,17 @@ struct LzhWalk {
     }
     std::vector<unsigned char> lits;
     if (nlits > 30 && !huff(area + 30, nlits - 30, 10240, &lits)) return false;
-    Stream ll{0, 8, 0x100000, 0x4000}, tk{1, 12, 0x7FE000, 0x2C00}, ml{2, 16, 0x100000, 0x4000},
-        of{3, 20, 0x3FF000, 0x2C00};
+    // Default counts and block sizes; the first links are header words 2 to 5.
+    auto mk = [](int kind, uint32_t deflt, uint32_t bsize) {
+      Stream st;
+      st.kind = kind;
+      st.link = 8 + 4 * (size_t)kind;
+      st.deflt = deflt;
+      st.bsize = bsize;
+      return st;
+    };
+    Stream ll = mk(0, 0x100000, 0x4000), tk = mk(1, 0x7FE000, 0x2C00), ml = mk(2, 0x100000, 0x4000),
+           of = mk(3, 0x3FF000, 0x2C00);
     size_t li = 0;
     uint32_t rec[4] = {1, 1, 1, 1};
     for (;;) {
