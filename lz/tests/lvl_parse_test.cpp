@@ -378,6 +378,43 @@ TEST(Levels, LaterCandidateNeedsTwoMoreBytes) {
   }
 }
 
+// The step at p follows a run of zeros that ends there: candidate 0 at p is
+// 4 bytes from 20, candidate 2 at p + 2 is 4 bytes from 40 and reaches the
+// limit. Cut to 3 bytes (p = limit - 5) it writes nothing, cut to 4 (p = limit
+// - 6) it is written; either way candidate 0 is not, though the rule prefers it.
+TEST(Levels, EndCutReplacesTheChoice) {
+  for (const Config &c : kConfigs) {
+    if (c.lev != 1) continue;
+    for (size_t d : {5, 6}) {
+      SCOPED_TRACE(std::string(c.name) + " limit - " + std::to_string(d));
+      const size_t p = 263, n = p + d + 32;
+      Bytes in = randbytes(n, 17);
+      for (auto &b : in) b = (unsigned char)(1 + b % 120);
+      const unsigned char a[5] = {200, 201, 202, 203, 5}, b[4] = {202, 203, 210, 211};
+      std::copy(a, a + 5, in.begin() + 20);
+      std::copy(b, b + 4, in.begin() + 40);
+      std::fill(in.begin() + 100, in.begin() + (ptrdiff_t)p, 0);
+      std::copy(a, a + 4, in.begin() + (ptrdiff_t)p);
+      std::copy(b, b + 4, in.begin() + (ptrdiff_t)p + 2);
+      Readback r = readback(c, run(c, in).stream, n);
+      ASSERT_TRUE(r.ok);
+      ASSERT_TRUE(r.out == in);
+      size_t pos = 0, k = 0;
+      while (k + 1 < r.toks.size() && pos + r.toks[k].nlit + r.toks[k].len <= p) pos += r.toks[k].nlit + r.toks[k].len, k++;
+      ASSERT_EQ(pos, p);  // the zero run's match ends at p
+      if (d == 6) {
+        ASSERT_EQ(r.toks.size(), k + 2);
+        EXPECT_EQ(r.toks[k].nlit, 2u);
+        EXPECT_EQ(r.toks[k].len, 4u);
+        EXPECT_EQ(r.toks[k].off, p + 2 - 40);
+        k++;
+      }
+      ASSERT_EQ(r.toks.size(), k + 1);
+      EXPECT_EQ(r.toks[k].nlit, n - c.tail - (d == 6 ? p + 6 : p));
+    }
+  }
+}
+
 // The gap search: a 3-byte string Y at 40 and again dist bytes later, both in
 // literal runs searched before a longer match is written; taken only below
 // the 3-byte limit (lzb 3100, lzh 3072).
