@@ -3,32 +3,41 @@
 #include <cstring>
 
 #include "lz8c0.h"
+#include "lz8c1.h"
+#include "lz8c2.h"
 #include "lz8cx.h"
+#include "lzbc1.h"
+#include "lzbc2.h"
 #include "lzbcx.h"
 #include "lzhc0.h"
+#include "lzhc1.h"
+#include "lzhc2.h"
 #include "lzhcx.h"
 
 int lz8c(lzparams *p) {
   switch ((unsigned)p->lev) {
     case 0: return (unsigned)p->hbits <= 12 ? lz8c0(p) : lz8c01(p);
+    case 1: return lz8c1(p);
     case 9: return lz8cx(p);
-    default: return -1;  // no parser for this level yet: the row fails cleanly
+    default: return lz8c2(p);
   }
 }
 
 int lzbc(lzparams *p) {
   switch ((unsigned)p->lev) {
     case 0: return (unsigned)p->hbits <= 12 ? lzbc0(p) : lzbc01(p);
+    case 1: return lzbc1(p);
     case 9: return lzbcx(p);
-    default: return -1;
+    default: return lzbc2(p);
   }
 }
 
 int lzhc(lzparams *p) {
   switch ((unsigned)p->lev) {
     case 0: return lzhc0(p);
+    case 1: return lzhc1(p);
     case 9: return lzhcx(p);
-    default: return -1;
+    default: return lzhc2(p);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "lzchoice.h"
 #include "lzgreedy.h"
 #include "lzhw.h"
 
@@ -11,12 +12,9 @@ namespace {
 constexpr unsigned TABBITS = 17;
 constexpr size_t TABROOM = (size_t{1} << TABBITS) + 2;
 
-// A match is taken only when its offset is below the entry of its length.
-const uint32_t ofslimit[10] = {0, 0, 0, 3072, 524288, 16777216, 16777216, 33554432, 134217728, 2147483647};
-
 struct lzhc0pol {
   static constexpr size_t MARGIN = 47, TAIL = LZH_TAIL, WINDOW = 0, AFTER = 3, BEFORE = 3;
-  static bool accept(size_t len, size_t off) { return off < ofslimit[len < 9 ? len : 9]; }
+  static bool accept(size_t len, size_t off) { return lzoklimit(lzhlimit, len, off); }
 };
 
 struct lzhsink {

@@ -256,8 +256,8 @@ int codcomp(unsigned char *in, int inlen, unsigned char *out, int outsize, int i
     case 76: return lzcall(lzbc, 9, 0, in, inlen, out, outsize);
     case 77: return lzcall(lzhc, 0, chbits[15 + 0], in, inlen, out, outsize);
     case 78: return lzcall(lzhc, 0, 16, in, inlen, out, outsize);
-    case 79: return lzpending("lzhc", 1, chbits[15 + 1]);
-    case 80: return lzpending("lzhc", 2, chbits[15 + 2]);
+    case 79: return lzcall(lzhc, 1, chbits[15 + 1], in, inlen, out, outsize);
+    case 80: return lzcall(lzhc, 2, chbits[15 + 2], in, inlen, out, outsize);
     case 81: return lzcall(lzhc, 9, 0, in, inlen, out, outsize);
     case 87: return lzpending("lzrc", 9, 0);
 

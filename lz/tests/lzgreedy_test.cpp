@@ -5,6 +5,12 @@
 
 #include "lz8c.h"
 #include "lz8c0.h"
+#include "lz8c1.h"
+#include "lz8c2.h"
+#include "lzbc1.h"
+#include "lzbc2.h"
+#include "lzhc1.h"
+#include "lzhc2.h"
 #include "lz8d.h"
 #include "lzbd.h"
 #include "lztestutil.h"
@@ -169,18 +175,28 @@ TEST(Greedy, CapacityBelowTheWorstCaseFails) {
   }
 }
 
-// lev picks the parser (compared unsigned); only level 0 is built, the others
-// fail cleanly. hbits picks the variant and is clamped to the table.
+// lev picks the parser (compared unsigned): 1 the lookahead parse, 9 the
+// optimal one (not built: it fails cleanly), any other value but 0 the
+// multi-candidate parse. hbits picks the level-0 variant and is clamped to the table.
 TEST(Greedy, LevelAndTableDispatch) {
   const Bytes in = text(20000, 11);
   const size_t cap = roomy(in.size());
-  for (int lev : {1, 2, 3, 9, 10, -1}) {
-    for (auto enc : {lz8c, lzbc, lzhc}) {
-      encoded e = encode(enc, lev, 12, in, cap);
-      EXPECT_EQ(e.ret, -1) << lev;
-    }
-  }
+  for (auto enc : {lz8c, lzbc, lzhc}) EXPECT_EQ(encode(enc, 9, 12, in, cap).ret, -1);
   EXPECT_GT(encode(lzhc, 0, 16, in, cap).ret, 0);
+  struct Level {
+    int lev;
+    int (*entry)(lzparams *);
+    int (*direct)(lzparams *);
+  } levels[] = {
+      {1, lz8c, lz8c1},  {1, lzbc, lzbc1},  {1, lzhc, lzhc1},  {2, lz8c, lz8c2},   {2, lzbc, lzbc2},
+      {2, lzhc, lzhc2},  {3, lz8c, lz8c2},  {8, lzbc, lzbc2},  {10, lzhc, lzhc2},  {-1, lz8c, lz8c2},
+      {-1, lzbc, lzbc2}, {-9, lzhc, lzhc2},
+  };
+  for (const Level &c : levels) {
+    encoded a = encode(c.entry, c.lev, 16, in, cap), b = encode(c.direct, c.lev, 16, in, cap);
+    EXPECT_GT(a.ret, 0) << c.lev;
+    EXPECT_EQ(a.stream, b.stream) << c.lev;
+  }
   struct Case {
     int (*entry)(lzparams *);
     int hbits;

@@ -281,11 +281,11 @@ TEST(Dispatch, CopyRows) {
 
 TEST(Dispatch, InHouseRowsFailAndWriteNothing) {
   auto in = pattern(300, 3);
-  // The lz8, lzb and lzh decoders already run, so only their encoders are held to this.
+  // Only lzr's encoder and decoder are held to this; every other LzVexa row runs both ways.
   struct Case {
     int id;
     bool decoder;
-  } cases[] = {{69, false}, {70, false}, {74, false}, {75, false}, {79, false}, {80, false}, {87, true}};
+  } cases[] = {{87, true}};
   for (const Case &c : cases) {
     const int id = c.id;
     std::vector<unsigned char> out(1000, 0xa5), dec(300, 0xa5);

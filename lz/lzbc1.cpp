@@ -1,0 +1,28 @@
+#include "lzbc1.h"
+
+#include "lzlook.h"
+#include "lzsink.h"
+
+namespace {
+
+struct lzbc1pol {
+  static constexpr size_t TAIL = 15, WINDOW = 16777215;
+  static constexpr bool STOREIN = false, STOREEND = true;
+  static bool keep(size_t len, uint32_t off) { return lzoklimit(lzblimit, len, off); }
+};
+
+}  // namespace
+
+int lzbc1(lzparams *p) {
+  const size_t n = (uint32_t)p->inlen;
+  if (n == 0) return 0;
+  const uint64_t cap = p->outlen > 0 ? (uint64_t)p->outlen : 0;
+  if (cap < lzbound(n) + LZ_SLACK) return 0;
+  const unsigned b = lztabbits(p->hbits, (uint32_t)n);
+  lztab tab;
+  if (!lztabget(&tab, size_t{1} << b)) return -1;
+  lzbsink<4> w{p->out};
+  lzlook<lzbc1pol>(p->in, n, tab.p, b, w);
+  lztabput(&tab);
+  return (int)(w.op - p->out);
+}
