@@ -3,11 +3,15 @@
 #include <cstring>
 
 #include "lz8c0.h"
+#include "lz8cx.h"
+#include "lzbcx.h"
 #include "lzhc0.h"
+#include "lzhcx.h"
 
 int lz8c(lzparams *p) {
   switch ((unsigned)p->lev) {
     case 0: return (unsigned)p->hbits <= 12 ? lz8c0(p) : lz8c01(p);
+    case 9: return lz8cx(p);
     default: return -1;  // no parser for this level yet: the row fails cleanly
   }
 }
@@ -15,6 +19,7 @@ int lz8c(lzparams *p) {
 int lzbc(lzparams *p) {
   switch ((unsigned)p->lev) {
     case 0: return (unsigned)p->hbits <= 12 ? lzbc0(p) : lzbc01(p);
+    case 9: return lzbcx(p);
     default: return -1;
   }
 }
@@ -22,6 +27,7 @@ int lzbc(lzparams *p) {
 int lzhc(lzparams *p) {
   switch ((unsigned)p->lev) {
     case 0: return lzhc0(p);
+    case 9: return lzhcx(p);
     default: return -1;
   }
 }

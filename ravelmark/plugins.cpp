@@ -258,7 +258,7 @@ int codcomp(unsigned char *in, int inlen, unsigned char *out, int outsize, int i
     case 78: return lzcall(lzhc, 0, 16, in, inlen, out, outsize);
     case 79: return lzpending("lzhc", 1, chbits[15 + 1]);
     case 80: return lzpending("lzhc", 2, chbits[15 + 2]);
-    case 81: return lzpending("lzhc", 9, 0);
+    case 81: return lzcall(lzhc, 9, 0, in, inlen, out, outsize);
     case 87: return lzpending("lzrc", 9, 0);
 
     case 108: {

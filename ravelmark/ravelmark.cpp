@@ -16,6 +16,7 @@
 #include "bebench.h"
 #include "fatal.h"
 #include "hostinfo.h"
+#include "lzopt_.h"
 #include "mem.h"
 
 int prts = 1;
@@ -24,10 +25,6 @@ int simd = -1;
 int seg_hufx = 11264;
 int seg_ans = 32768;
 int seg_huf = 32768;
-int prunelen = 512;
-
-uint16_t logtab[129];
-uint16_t logtaba[2049];
 
 plugstat plug[PLUG_MAX];
 plugstat plugt[PLUG_MAX];
@@ -217,10 +214,7 @@ void beini() {
   else level = level < 16 ? level : 16;
   anscset(level);
   ansdset(level);
-  logtab[0] = 768;
-  for (int i = 1; i <= 128; i++) logtab[i] = (uint16_t)((std::log(128.0) - std::log((double)i)) * (128 / std::log(2.0)));
-  logtaba[0] = 0;
-  for (int i = 1; i <= 2048; i++) logtaba[i] = (uint16_t)(std::log((double)i) * (1024 / std::log(2.0)));
+  logtabini();
   mpstart(0x88);
   div64init();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine.h"
+#include "lzopt_.h"  // prunelen and the bit-cost tables that beini fills
 #include "plugins.h"
 
 // Settings, written only while the options are parsed.
@@ -12,11 +13,6 @@ extern int simd;      // -V: forced instruction-set level when 0 or more
 extern int seg_hufx;  // -W: VexaHF internal block size
 extern int seg_ans;   // -Y: block size of the rows flagged BLK_SEGANS
 extern int seg_huf;   // -Z: block size of the rows flagged BLK_SEGHUF
-extern int prunelen;  // read by the optimal parsers
-
-// Bit-cost tables filled by beini.
-extern uint16_t logtab[129];
-extern uint16_t logtaba[2049];
 
 enum { PLUG_MAX = 255 };
 extern plugstat plug[PLUG_MAX];   // the selected codecs, then an entry with id -1

@@ -285,8 +285,7 @@ TEST(Dispatch, InHouseRowsFailAndWriteNothing) {
   struct Case {
     int id;
     bool decoder;
-  } cases[] = {{69, false}, {70, false}, {71, false}, {74, false}, {75, false},
-               {76, false}, {79, false}, {80, false}, {81, false}, {87, true}};
+  } cases[] = {{69, false}, {70, false}, {74, false}, {75, false}, {79, false}, {80, false}, {87, true}};
   for (const Case &c : cases) {
     const int id = c.id;
     std::vector<unsigned char> out(1000, 0xa5), dec(300, 0xa5);

@@ -81,4 +81,43 @@ TEST(LzVexaRows, LevelZeroRowsVerify) { rowsverify("lzvexa 10/lzvexa 10.1/lzvexa
 
 TEST(LzVexaRows, LevelZeroLzhRowsVerify) { rowsverify("lzvexa 30/lzvexa 30.1", 2, 100); }
 
+TEST(LzVexaRows, OptimalRowsVerify) { rowsverify("lzvexa 19/lzvexa 29/lzvexa 39", 3, 64); }
+
+TEST(LzVexaRows, OptimalRowsPrintTheirSizes) {
+  tempdir t;
+  std::string abcd;
+  for (int k = 0; k < 25; k++) abcd += "abcd";
+  struct Case {
+    const char *file;
+    std::string data;
+    const char *lz8, *lzb, *lzh;  // compressed sizes of "lzvexa 19", "lzvexa 29", "lzvexa 39"
+  } cases[] = {
+      {"one", "x", "6", "5", "77"},
+      {"ten", "0123456789", "15", "14", "86"},
+      {"letters", "abcdefghijklmnopqrst", "25", "25", "96"},
+      {"run", std::string(36, 'a'), "26", "23", "129"},
+      {"abcd", abcd, "29", "27", "164"},
+  };
+  std::vector<std::string> args = {"-i0", "-j0", "-elzvexa 19/lzvexa 29/lzvexa 39"};
+  for (const Case &c : cases) {
+    t.file(c.file, bytes(c.data));
+    args.push_back(c.file);
+  }
+  result r = run(t, args);
+  EXPECT_EQ(r.status, 0);
+  for (const Case &c : cases)
+    for (const char *row : {"lzvexa 19", "lzvexa 29", "lzvexa 39"}) {
+      const char *want = row[7] == '1' ? c.lz8 : row[7] == '2' ? c.lzb : c.lzh;
+      int seen = 0;
+      for (const std::string &l : lines(r.out)) {
+        if (l == "Sorted") break;
+        auto f = fields(l);
+        if (f.size() < 7 || f[6] != c.file || f[5].rfind(row, 0) != 0) continue;
+        EXPECT_EQ(f[1].substr(f[1].find_first_not_of(' ')), want) << row << " " << c.file;
+        seen++;
+      }
+      EXPECT_EQ(seen, 1) << row << " " << c.file;
+    }
+}
+
 }  // namespace
