@@ -28,17 +28,6 @@ void lzropt::winstart(long, int) {
   if (sched < 5) sched++;
 }
 
-static inline int32_t lzrtreeprice(const uint16_t *t, unsigned k, unsigned v) {
-  int32_t c = 0;
-  unsigned node = 1;
-  for (unsigned i = k; i-- > 0;) {
-    const unsigned b = (v >> i) & 1;
-    c += lzrprice(t[node], b);
-    node = 2 * node + b;
-  }
-  return c;
-}
-
 int32_t lzropt::litcost(const state &st, const unsigned char *p) const {
   const lzrmodels &m = e->m;
   const unsigned mb = p[-(int64_t)st.r[0]], c = p[0];
@@ -66,8 +55,7 @@ int32_t lzropt::litcost(const state &st, const unsigned char *p) const {
   return cost;
 }
 
-int32_t lzropt::lenprice(unsigned row, unsigned pb, uint32_t l) {
-  if (l < 128 && lenc[row][pb][l]) return lenc[row][pb][l];
+int32_t lzropt::lenpricenew(unsigned row, unsigned pb, uint32_t l) {
   const lzrmodels &m = e->m;
   int32_t c;
   if (l == 2) {
@@ -82,11 +70,6 @@ int32_t lzropt::lenprice(unsigned row, unsigned pb, uint32_t l) {
   }
   if (l < 128) lenc[row][pb][l] = (uint16_t)c;
   return c;
-}
-
-int32_t lzropt::slotprice(unsigned ctx, unsigned slot) {
-  if (!slotc[ctx][slot]) slotc[ctx][slot] = (uint16_t)lzrtreeprice(e->m.slot[ctx], 8, slot);
-  return slotc[ctx][slot];
 }
 
 int32_t lzropt::costfix(const state &st, uint32_t pos, uint32_t, int32_t off) {

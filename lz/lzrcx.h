@@ -15,6 +15,18 @@ int lzrcx(lzparams *p);
 // Price in 1/128 bit of bit b under probability p.
 static inline int32_t lzrprice(unsigned p, unsigned b) { return logtab[(b ? LZR_PONE - p : p) >> 7]; }
 
+// Price of the k low bits of v through a tree.
+static inline int32_t lzrtreeprice(const uint16_t *t, unsigned k, unsigned v) {
+  int32_t c = 0;
+  unsigned node = 1;
+  for (unsigned i = k; i-- > 0;) {
+    const unsigned b = (v >> i) & 1;
+    c += lzrprice(t[node], b);
+    node = 2 * node + b;
+  }
+  return c;
+}
+
 // The lzr format policy of the optimal parser.
 struct lzropt {
   struct state {
@@ -52,8 +64,15 @@ struct lzropt {
     t.s = lzrlitstate(st.s);
     return t;
   }
-  int32_t lenprice(unsigned row, unsigned pb, uint32_t l);
-  int32_t slotprice(unsigned ctx, unsigned slot);
+  int32_t lenprice(unsigned row, unsigned pb, uint32_t l) {
+    if (l < 128 && lenc[row][pb][l]) return lenc[row][pb][l];
+    return lenpricenew(row, pb, l);
+  }
+  int32_t lenpricenew(unsigned row, unsigned pb, uint32_t l);
+  int32_t slotprice(unsigned ctx, unsigned slot) {
+    if (!slotc[ctx][slot]) slotc[ctx][slot] = (uint16_t)lzrtreeprice(e->m.slot[ctx], 8, slot);
+    return slotc[ctx][slot];
+  }
   template <class C>
   int repeats(C &c, const optpos &x);
   // Offsets from 64 need 3 bytes, from 65536 4; the candidates come nearest first.
