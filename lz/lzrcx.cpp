@@ -17,9 +17,15 @@ void lzropt::init(const unsigned char *src, uint32_t n, lzrenc *enc) {
   sched = 0;
   cslot = 0;
   cextra = 0;
+  win = 0;
+  std::memset(lenw, 0, sizeof lenw);
 }
 
 void lzropt::winstart(long, int) {
+  if (++win == 0x10000) {
+    std::memset(lenw, 0, sizeof lenw);
+    win = 1;
+  }
   if (countdown > 0) return;
   std::memset(lenc, 0, sizeof lenc);
   std::memset(slotc, 0, sizeof slotc);
@@ -69,6 +75,7 @@ int32_t lzropt::lenpricenew(unsigned row, unsigned pb, uint32_t l) {
     for (int i = (int)s; i >= 0; i--) c += lzrprice(m.lenbits[s][i], (v >> i) & 1);
   }
   if (l < 128) lenc[row][pb][l] = (uint16_t)c;
+  else if (l < LZR_LENW) lenw[row][pb][l] = win << 16 | (uint32_t)c;
   return c;
 }
 

@@ -27,6 +27,8 @@ static inline int32_t lzrtreeprice(const uint16_t *t, unsigned k, unsigned v) {
   return c;
 }
 
+constexpr uint32_t LZR_LENW = 513;
+
 // The lzr format policy of the optimal parser.
 struct lzropt {
   struct state {
@@ -64,8 +66,16 @@ struct lzropt {
     t.s = lzrlitstate(st.s);
     return t;
   }
+  // Longer lengths are priced afresh in every window; the probabilities only
+  // change between windows, so a window's own copy gives the same prices.
+  uint32_t win;
+  uint32_t lenw[LZR_NSTATE][4][LZR_LENW];  // window << 16 | price
   int32_t lenprice(unsigned row, unsigned pb, uint32_t l) {
-    if (l < 128 && lenc[row][pb][l]) return lenc[row][pb][l];
+    if (l < 128) {
+      if (lenc[row][pb][l]) return lenc[row][pb][l];
+    } else if (l < LZR_LENW && lenw[row][pb][l] >> 16 == win) {
+      return (int32_t)(lenw[row][pb][l] & 0xffff);
+    }
     return lenpricenew(row, pb, l);
   }
   int32_t lenpricenew(unsigned row, unsigned pb, uint32_t l);
@@ -109,8 +119,8 @@ int lzropt::repeats(C &c, const optpos &x) {
       const int32_t cr = c0 + lzrprice(m.isrep0[s], 0);
       const state rs = {lzrrepstate(s), {st.r[0], st.r[1], st.r[2], st.r[3]}};
       const uint32_t lo = (int)rl > prunelen ? rl : 1;
-      for (uint32_t l = rl; l >= 2 && l >= lo; l--)
-        c.relax(x.i, p, l, -1, cr + lzrprice(m.rep0long[s][pb], 0) + lenprice(s, pb, l), rs, true);
+      const int32_t clong = cr + lzrprice(m.rep0long[s][pb], 0);
+      for (uint32_t l = rl; l >= 2 && l >= lo; l--) c.relax(x.i, p, l, -1, clong + lenprice(s, pb, l), rs, true);
       if (lo == 1) {
         const state ss = {lzrshortstate(s), {st.r[0], st.r[1], st.r[2], st.r[3]}};
         c.relax(x.i, p, 1, -1, cr + lzrprice(m.rep0long[s][pb], 1), ss, true);
