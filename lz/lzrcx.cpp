@@ -83,6 +83,7 @@ int32_t lzropt::costfix(const state &st, uint32_t pos, uint32_t, int32_t off) {
   const lzrmodels &m = e->m;
   const uint32_t d = (uint32_t)off;
   int32_t c = lzrprice(m.ismatch[st.s][in[pos - st.r[0]]], 1) + lzrprice(m.isrep[st.s], 0);
+  for (int32_t &v : cslotp) v = 0;
   if (d < 16) {
     cslot = d;
     cextra = 0;

@@ -44,6 +44,7 @@ struct lzropt {
   int countdown, sched;
   // The slot and the offset bits of the candidate being priced.
   unsigned cslot;
+  int32_t cslotp[6];  // its price by length context, 0 until needed
   int32_t cextra;
   // Price caches, 0 while not computed: lengths by row, position & 3 and length;
   // offset slots by length context; offset-low trees by slot and tree value.
@@ -94,7 +95,10 @@ struct lzropt {
   static state push(const state &st, uint32_t off) { return state{lzrmatchstate(st.s), {off, st.r[0], st.r[1], st.r[2]}}; }
   int32_t costfix(const state &st, uint32_t pos, uint32_t, int32_t off);
   int32_t costlen(const state &st, uint32_t pos, uint32_t, uint32_t l, int32_t) {
-    return lenprice(st.s, pos & 3, l) + slotprice(lzrlenctx(l), cslot);
+    const unsigned ctx = l < 12 ? lzrlenctx(l) : 5;
+    int32_t sp = cslotp[ctx];
+    if (!sp) sp = cslotp[ctx] = slotprice(ctx, cslot);
+    return lenprice(st.s, pos & 3, l) + sp;
   }
   void emit(const unsigned char *a, const unsigned char *s, uint32_t len, int32_t off);
   int end(const unsigned char *a, const unsigned char *);
