@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "lzrcx.h"
+
 void lzrcini(lzrenc *e, unsigned char *out, size_t cap, unsigned b0) {
   lzrmodelsini(&e->m);
   e->low = (uint64_t)b0 * LZR_TOP;
@@ -181,4 +183,11 @@ int lzrcblock(const unsigned char *in, uint32_t inlen, const lzritem *it, size_t
   }
   for (; pos < inlen; pos++) lzrcbyte(e, in[pos]);
   return lzrcend(e);
+}
+
+int lzrc(lzparams *p) {
+  switch ((unsigned)p->lev) {
+    case 9: return lzrcx(p);
+    default: return -1;
+  }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "lzparams.h"
 #include "lzr.h"
 
 // The coder of one block. Range-coder words go up from out + 4; the bit area's
@@ -133,3 +134,7 @@ int lzrcend(lzrenc *e);
 // are none). Returns the block's length, 0 for an empty input, or -1 when the
 // items do not fit these rules or memory is short.
 int lzrcblock(const unsigned char *in, uint32_t inlen, const lzritem *it, size_t nit, unsigned char *out, size_t cap);
+
+// The family entry: level 9 is the optimal encoder, the only lzr encoder; any
+// other level returns -1.
+int lzrc(lzparams *p);

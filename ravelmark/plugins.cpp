@@ -15,6 +15,8 @@
 #include "lz8d.h"
 #include "lzbd.h"
 #include "lzhd.h"
+#include "lzrc.h"
+#include "lzrd.h"
 #include "mhc.h"
 #include "mhd.h"
 #include "outcodecs.h"
@@ -259,7 +261,7 @@ int codcomp(unsigned char *in, int inlen, unsigned char *out, int outsize, int i
     case 79: return lzcall(lzhc, 1, chbits[15 + 1], in, inlen, out, outsize);
     case 80: return lzcall(lzhc, 2, chbits[15 + 2], in, inlen, out, outsize);
     case 81: return lzcall(lzhc, 9, 0, in, inlen, out, outsize);
-    case 87: return lzpending("lzrc", 9, 0);
+    case 87: return lzcall(lzrc, 9, 0, in, inlen, out, outsize);
 
     case 108: {
       // Stored raw when the stream does not shrink the block; a block whose raw
@@ -316,7 +318,7 @@ int coddecomp(unsigned char *in, int inlen, unsigned char *out, int outlen, int 
     case 79: return lzcall(lzhd, 1, 0, in, inlen, out, outlen);
     case 80: return lzcall(lzhd, 2, 0, in, inlen, out, outlen);
     case 81: return lzcall(lzhd, 9, 0, in, inlen, out, outlen);
-    case 87: return lzpending("lzrd", 9, 0);
+    case 87: return lzcall(lzrd, 9, 0, in, inlen, out, outlen);
 
     case 108:
       if (inlen == outlen) {

@@ -1,0 +1,154 @@
+#pragma once
+// The optimal lzr encoder: the shared optimal parser priced from the adaptive
+// probabilities of the lzr models, each window's path coded with those models,
+// which then price the next window.
+#include <cstdint>
+
+#include "lzopt_.h"
+#include "lzparams.h"
+#include "lzrc.h"
+
+// Returns the block length, 0 for an empty input, -1 when memory is short or the
+// block is too large for the trie; ends the process when out cannot hold it.
+int lzrcx(lzparams *p);
+
+// Price in 1/128 bit of bit b under probability p.
+static inline int32_t lzrprice(unsigned p, unsigned b) { return logtab[(b ? LZR_PONE - p : p) >> 7]; }
+
+// Price of the k low bits of v through a tree.
+static inline int32_t lzrtreeprice(const uint16_t *t, unsigned k, unsigned v) {
+  int32_t c = 0;
+  unsigned node = 1;
+  for (unsigned i = k; i-- > 0;) {
+    const unsigned b = (v >> i) & 1;
+    c += lzrprice(t[node], b);
+    node = 2 * node + b;
+  }
+  return c;
+}
+
+constexpr uint32_t LZR_LENW = 513;
+
+// The lzr format policy of the optimal parser.
+struct lzropt {
+  struct state {
+    uint32_t s;     // coder state after the item
+    uint32_t r[4];  // repeat offsets after the item
+  };
+  static constexpr int K = LZR_TAIL, mmin = 2;
+  static constexpr bool litruns = false;
+
+  const unsigned char *in;
+  uint32_t inlen;
+  lzrenc *e;
+  int countdown, sched;
+  // The slot and the offset bits of the candidate being priced.
+  unsigned cslot;
+  int32_t cslotp[6];  // its price by length context, 0 until needed
+  int32_t cextra;
+  // Price caches, 0 while not computed: lengths by row, position & 3 and length;
+  // offset slots by length context; offset-low trees by slot and tree value.
+  uint16_t lenc[LZR_NSTATE][4][128];
+  uint16_t slotc[6][256];
+  uint16_t lowc[256][16];
+
+  void init(const unsigned char *src, uint32_t n, lzrenc *enc);
+  state carried() const {
+    state t;
+    t.s = e->state;
+    for (int k = 0; k < 4; k++) t.r[k] = e->rep[k];
+    return t;
+  }
+  void winstart(long, int);
+  int32_t litprice(const unsigned char *) const { return 0; }
+  int32_t litcost(const state &st, const unsigned char *p) const;
+  static state litstate(const state &st, const unsigned char *) {
+    state t = st;
+    t.s = lzrlitstate(st.s);
+    return t;
+  }
+  // Longer lengths are priced afresh in every window; the probabilities only
+  // change between windows, so a window's own copy gives the same prices.
+  uint32_t win;
+  uint32_t lenw[LZR_NSTATE][4][LZR_LENW];  // window << 16 | price
+  int32_t lenprice(unsigned row, unsigned pb, uint32_t l) {
+    if (l < 128) {
+      if (lenc[row][pb][l]) return lenc[row][pb][l];
+    } else if (l < LZR_LENW && lenw[row][pb][l] >> 16 == win) {
+      return (int32_t)(lenw[row][pb][l] & 0xffff);
+    }
+    return lenpricenew(row, pb, l);
+  }
+  int32_t lenpricenew(unsigned row, unsigned pb, uint32_t l);
+  int32_t slotprice(unsigned ctx, unsigned slot) {
+    if (!slotc[ctx][slot]) slotc[ctx][slot] = (uint16_t)lzrtreeprice(e->m.slot[ctx], 8, slot);
+    return slotc[ctx][slot];
+  }
+  template <class C>
+  int repeats(C &c, const optpos &x);
+  // Offsets from 64 need 3 bytes, from 65536 4; the candidates come nearest first.
+  static bool candok(uint32_t off, int *runmin) {
+    const int need = off < 64 ? 2 : off < 65536 ? 3 : 4;
+    if (*runmin < need) *runmin = need;
+    return true;
+  }
+  static state push(const state &st, uint32_t off) { return state{lzrmatchstate(st.s), {off, st.r[0], st.r[1], st.r[2]}}; }
+  int32_t costfix(const state &st, uint32_t pos, uint32_t, int32_t off);
+  int32_t costlen(const state &st, uint32_t pos, uint32_t, uint32_t l, int32_t) {
+    const unsigned ctx = l < 12 ? lzrlenctx(l) : 5;
+    int32_t sp = cslotp[ctx];
+    if (!sp) sp = cslotp[ctx] = slotprice(ctx, cslot);
+    return lenprice(st.s, pos & 3, l) + sp;
+  }
+  void emit(const unsigned char *a, const unsigned char *s, uint32_t len, int32_t off);
+  int end(const unsigned char *a, const unsigned char *);
+};
+
+template <class C>
+int lzropt::repeats(C &c, const optpos &x) {
+  const state &st = c.nd[x.i].st;
+  const lzrmodels &m = e->m;
+  const unsigned char *p = x.p;
+  const unsigned s = st.s, pb = x.pos & 3;
+  const int32_t c0 = x.c0 + lzrprice(m.ismatch[s][p[-(int64_t)st.r[0]]], 1) + lzrprice(m.isrep[s], 1);
+  int rmin = 2;
+  {
+    const unsigned char *q = p - st.r[0];
+    if (p[0] == q[0]) {
+      uint32_t rl = 1;
+      if (x.room > 1 && p[1] == q[1]) {
+        rl = optext(p, q, 2, c.lim);
+        if (rl > x.room) rl = x.room;
+      }
+      const int32_t cr = c0 + lzrprice(m.isrep0[s], 0);
+      const state rs = {lzrrepstate(s), {st.r[0], st.r[1], st.r[2], st.r[3]}};
+      const uint32_t lo = (int)rl > prunelen ? rl : 1;
+      const int32_t clong = cr + lzrprice(m.rep0long[s][pb], 0);
+      for (uint32_t l = rl; l >= 2 && l >= lo; l--) c.relax(x.i, p, l, -1, clong + lenprice(s, pb, l), rs, true);
+      if (lo == 1) {
+        const state ss = {lzrshortstate(s), {st.r[0], st.r[1], st.r[2], st.r[3]}};
+        c.relax(x.i, p, 1, -1, cr + lzrprice(m.rep0long[s][pb], 1), ss, true);
+      }
+      if ((int)rl > rmin) rmin = (int)rl;
+    }
+  }
+  if (x.room >= 2) {
+    const int32_t c1 = c0 + lzrprice(m.isrep0[s], 1);
+    for (int k = 1; k < 4; k++) {
+      const unsigned char *q = p - st.r[k];
+      if (p[0] != q[0] || p[1] != q[1]) continue;
+      uint32_t rl = optext(p, q, 2, c.lim);
+      if (rl > x.room) rl = x.room;
+      if ((int)rl < rmin) continue;
+      int32_t cf = c1 + lzrprice(m.isrep1, k > 1);
+      if (k > 1) cf += lzrprice(m.isrep2, k > 2);
+      state rs = {lzrrepstate(s), {st.r[k], st.r[0], st.r[1], st.r[2]}};
+      if (k < 3) rs.r[3] = st.r[3];
+      if (k < 2) rs.r[2] = st.r[2];
+      const uint32_t lo = (int)rl > prunelen ? rl : (uint32_t)rmin;
+      for (uint32_t l = rl; l >= lo; l--) c.relax(x.i, p, l, -1 - k, cf + lenprice(s, pb, l), rs, true);
+      rmin = (int)rl;
+    }
+  }
+  return rmin > 7 ? rmin : mmin;
+}
