@@ -208,18 +208,6 @@ static void *(*volatile sysmemcpy)(void *, const void *, size_t) = std::memcpy;
 
 void *libmemcpy(void *dst, const void *src, size_t n) { return sysmemcpy(dst, src, n); }
 
-// In-house entries that this build does not link yet: the case fails and writes nothing.
-static int pending(const char *entry) {
-  (void)entry;
-  return 0;
-}
-
-static int lzpending(const char *entry, int lev, int hbits) {
-  (void)lev;
-  (void)hbits;
-  return pending(entry);
-}
-
 // One LzVexa call: the record as the family reads it, everything else zero.
 static int lzcall(int (*entry)(lzparams *), int lev, int hbits, unsigned char *in, int inlen, unsigned char *out,
                   int outlen) {

@@ -279,24 +279,6 @@ TEST(Dispatch, CopyRows) {
   EXPECT_STREQ(dst, "abc");
 }
 
-TEST(Dispatch, InHouseRowsFailAndWriteNothing) {
-  auto in = pattern(300, 3);
-  // Only lzr's encoder and decoder are held to this; every other LzVexa row runs both ways.
-  struct Case {
-    int id;
-    bool decoder;
-  } cases[] = {{87, true}};
-  for (const Case &c : cases) {
-    const int id = c.id;
-    std::vector<unsigned char> out(1000, 0xa5), dec(300, 0xa5);
-    EXPECT_LE(codcomp(in.data(), 300, out.data(), 1000, id), 0) << id;
-    EXPECT_EQ(out, std::vector<unsigned char>(1000, 0xa5)) << id;
-    if (!c.decoder) continue;
-    coddecomp(in.data(), 300, dec.data(), 300, id);
-    EXPECT_EQ(dec, std::vector<unsigned char>(300, 0xa5)) << id;
-  }
-}
-
 TEST(Dispatch, TestHook) {
   reset();
   codtest = &fakehook;
