@@ -41,7 +41,9 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
     if (__builtin_expect(ll < 15 && off >= 8 && (!CHECKOFF || off <= (size_t)(op + ll - out)), 1)) {
       if (__builtin_expect(ml < 15, 1)) {
         lzcopy16(op, ip + 3);
-        ip += 3 + ll;
+        ip += 3;
+        LZ_OPAQUE(ip);
+        ip += ll;
         op += ll;
         const unsigned char *s = op - off;
         lzcopy8(op, s);
@@ -56,7 +58,9 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
       const size_t b = ip[3];
       if (b < 255) {
         lzcopy16(op, ip + 4);
-        ip += 4 + ll;
+        ip += 4;
+        LZ_OPAQUE(ip);
+        ip += ll;
         op += ll;
         const size_t len = b + 4, room = (size_t)(oend - op);
         if (__builtin_expect(len <= room && room - len >= LZ_MATCHOVER, 1)) {

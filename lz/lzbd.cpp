@@ -141,6 +141,17 @@ inline int lzbtoken(const unsigned char *&ip, const unsigned char *iend, unsigne
   return TOK_NEXT;
 }
 
+// Header bytes plus literal count of a token by its first byte, for the
+// literal codes below the escape (the others never use it).
+struct steptable {
+  unsigned char v[256];
+  constexpr steptable() : v() {
+    for (unsigned t = 0; t < 256; t++)
+      v[t] = (unsigned char)(t & 8 ? 3 + ((t >> 4) & 1) + (t >> 5) : 2 + ((t >> 4) & 3));
+  }
+};
+constexpr steptable kstep;
+
 // The fast loop of levels 0 to 2: the common token (a short literal code, an
 // offset of 8 or more within the output, a short match code or a one-byte
 // extension) decoded in place; any other token through the full path.
@@ -154,6 +165,9 @@ int lzbfast(const unsigned char *&ipr, const unsigned char *ilim, const unsigned
     // The form from bits 3 and 4 by arithmetic: the mix of forms in a stream
     // is too even for a branch to guess.
     const uint32_t w = lzld32(ip);
+    // The step to the next token comes from the table, one load after the
+    // token byte, so that the next token's address waits on nothing else.
+    const size_t step = kstep.v[w & 255];
     const unsigned mc = w & 7, b3 = (w >> 3) & 1, lg = b3 & (w >> 4);
     const size_t hs = 2 + b3 + lg, esc = 3 + 4 * b3;
     const size_t ll = (w >> (4 + b3)) & esc;
@@ -164,7 +178,7 @@ int lzbfast(const unsigned char *&ipr, const unsigned char *ilim, const unsigned
       // match rewrites what it adds.
       if (mc < 7) {
         lzcopy8(op, lp);
-        ip = lp + ll;
+        ip += step;
         op += ll;
         const unsigned char *s = op - off;
         lzcopy8(op, s);
@@ -174,13 +188,19 @@ int lzbfast(const unsigned char *&ipr, const unsigned char *ilim, const unsigned
         continue;
       }
       if (*lp != 255) {
-        const size_t len = MMIN + (size_t)*lp++;
-        lzcopy8(op, lp);
-        ip = lp + ll;
+        const size_t len = MMIN + (size_t)*lp;
+        lzcopy8(op, lp + 1);
+        ip += step + 1;
         op += ll;
         const size_t room = (size_t)(oend - op);
         if (__builtin_expect(len <= room && room - len >= LZ_MATCHOVER, 1)) {
-          lzcopyfar(op, off, len);
+          // Most of these matches are short: three moves without a loop,
+          // at most 14 bytes past the shortest of them.
+          const unsigned char *s = op - off;
+          lzcopy8(op, s);
+          lzcopy8(op + 8, s + 8);
+          lzcopy8(op + 16, s + 16);
+          if (len > 24) lzcopyfar(op + 24, off, len - 24);
         } else {
           if (len > room) {
             r = TOK_BAD;
