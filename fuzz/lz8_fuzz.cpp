@@ -9,13 +9,14 @@
 #include "lz8d.h"
 #include "lzbd.h"
 #include "lzss.h"
+#include "mem.h"
 
 enum { D_LZ8, D_LZB0, D_LZB2, D_LZB9, D_LZSS, D_COUNT };
 
 static const int kLzbLevels[3] = {0, 2, 9};
 
-// A stream of the encoder at lev, or of level 0 where that level is not built:
-// its tokens still make a useful start for the other decoders.
+// A stream of the encoder at lev, or of level 0 where that level fails (the
+// optimal parser without its memory pool, say).
 static std::string lzstream(int (*enc)(lzparams *), int lev, int hbits, const std::string &x) {
   std::string out(x.size() * 2 + 4096, '\0');
   for (int l : {lev, 0}) {
@@ -36,6 +37,7 @@ static std::string lzstream(int (*enc)(lzparams *), int lev, int hbits, const st
 }
 
 FUZZ_SEEDS(s) {
+  mpstart(0x88);  // the optimal encoders take their trie nodes from the pool
   for (const std::string &x : fuzz_samples()) {
     if (x.empty()) continue;
     const std::string len = fuzz_put24((uint32_t)x.size());

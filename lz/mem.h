@@ -6,6 +6,13 @@
 // Regions sit at fixed addresses so that a node can be named by a 32-bit
 // offset from the base. AddressSanitizer keeps the low range for its shadow.
 #if defined(__SANITIZE_ADDRESS__)
+#define MP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)  // clang's way of saying it
+#define MP_ASAN 1
+#endif
+#endif
+#if defined(MP_ASAN)
 constexpr uintptr_t mpbase = 0x200000000000;
 #else
 constexpr uintptr_t mpbase = 0x800000000;
