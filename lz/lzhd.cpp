@@ -230,7 +230,7 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
       }
     }
 
-    if (__builtin_expect((t & 31) != 31 && t < 0xE0 && v != 4 && op <= opfast && lp <= lpfast, 1)) {
+    if (__builtin_expect((t & 31) != 31 && t < 0xE0 && op <= opfast && lp <= lpfast, 1)) {
       const unsigned c = t >> 5, mlen = mmin + (t & 31);
       // Literals from the area above op, each 16-byte move loaded before it is
       // stored. With no literals the move is harmless too: the match that
@@ -240,7 +240,13 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
       std::memcpy(op, lt, 16);
       lp += c;
       op += c;
-      if (dist > (size_t)(op - out)) return -1;
+      if (dist - 1 >= (uint64_t)(op - out)) {
+        // The end token has no offset: the rest of the block is the raw tail.
+        size_t rest = (size_t)(oend - op);
+        if (v != 4 || rest > tailn) return -1;
+        std::memcpy(op, tail, rest);
+        return (int)inlen;
+      }
       const unsigned char *ms = op - dist;
       if (dist >= 16) {
         // No move writes more than 15 bytes past the match, where literals may wait.
