@@ -250,8 +250,10 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
       const unsigned char *ms = op - dist;
       if (dist >= 16) {
         // No move writes more than 15 bytes past the match, where literals may wait.
+        // While the literal area is 32 bytes ahead, the second move needs no test
+        // on the length.
         lzcopy16(op, ms);
-        if (mlen > 16) {
+        if (__builtin_expect(lp - op >= 32, 1) || mlen > 16) {
           lzcopy16(op + 16, ms + 16);
           if (mlen > 32) lzcopy16(op + 32, ms + 32);
         }
