@@ -178,9 +178,8 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
   uint32_t tpos = 0, tn = 0;
   const unsigned char *oeb = nullptr;
   uint64_t obit = 0, obend = 0, obfast = 0;
-  // A token without escaped lengths adds at most 6 literals and 34 match bytes;
-  // below these marks its moves, 16 bytes wide, fit with no other test.
-  const unsigned char *const opfast = outlen >= 64 ? oend - 64 : out;
+  // A token without an escaped literal count adds at most 6 literals; below lpfast
+  // its literal move reads inside the area and its slack.
   const unsigned char *const lpfast = litend - 6;
 
   for (;;) {
@@ -230,8 +229,18 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
       }
     }
 
-    if (__builtin_expect((t & 31) != 31 && t < 0xE0 && op <= opfast && lp <= lpfast, 1)) {
-      const unsigned c = t >> 5, mlen = mmin + (t & 31);
+    const unsigned m = t & 31, l = t >> 5;
+    uint64_t mlen = mmin + m;
+    if (m == 31) {
+      uint64_t x;
+      if (lennum(&d, SML, &x) != 0) return -1;
+      mlen += x;
+    }
+
+    // The fast moves, 16 bytes wide, fit when the output has room for 6 literals,
+    // the match and 16 bytes.
+    if (__builtin_expect(t < 0xE0 && lp <= lpfast && (uint64_t)(oend - op) >= mlen + 22, 1)) {
+      const unsigned c = l;
       // Literals from the area above op, each 16-byte move loaded before it is
       // stored. With no literals the move is harmless too: the match that
       // follows keeps the area at least 17 bytes ahead.
@@ -255,7 +264,7 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
         lzcopy16(op, ms);
         if (__builtin_expect(lp - op >= 32, 1) || mlen > 16) {
           lzcopy16(op + 16, ms + 16);
-          if (mlen > 32) lzcopy16(op + 32, ms + 32);
+          for (uint64_t k = 32; k < mlen; k += 16) lzcopy16(op + k, ms + k);
         }
       } else if (dist >= 8) {
         lzcopyfar(op, dist, mlen);
@@ -268,13 +277,6 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
 
     // Escaped lengths, long literal runs, the end token and the last bytes of
     // the output, each checked.
-    unsigned m = t & 31, l = t >> 5;
-    uint64_t mlen = mmin + m;
-    if (m == 31) {
-      uint64_t x;
-      if (lennum(&d, SML, &x) != 0) return -1;
-      mlen += x;
-    }
     uint64_t c = l;
     const unsigned char *src = lp;
     if (l == 7) {
