@@ -177,7 +177,10 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
   // records see them only around a refill.
   uint32_t tpos = 0, tn = 0;
   const unsigned char *oeb = nullptr;
-  uint64_t obit = 0, obend = 0;
+  uint64_t obit = 0, obend = 0, obfast = 0;
+  // A token without an escaped literal count adds at most 6 literals; below lpfast
+  // its literal move reads inside the area and its slack.
+  const unsigned char *const lpfast = litend - 6;
 
   for (;;) {
     if (tpos == tn) {
@@ -189,16 +192,91 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
       oeb = os->eb;
       obit = os->ebit;
       obend = os->ebend;
+      // Below obfast an 8-byte load of extra bits stays inside the stream.
+      uint64_t room = (uint64_t)(inend - oeb);
+      obfast = room < 8 ? 0 : (room - 8) * 8;
+      if (obfast > obend) obfast = obend;
     }
     unsigned t = tokbuf[tpos];
     unsigned osym = ofsbuf[tpos++];
-    unsigned m = t & 31, l = t >> 5;
+    uint64_t v = osym;
+    if (osym >= 16) {
+      if (osym > 239) return -1;
+      unsigned nb = (osym >> 3) - 1;
+      uint64_t w;
+      if (obit + nb <= obfast) {
+        w = lzld64(oeb + (obit >> 3));
+      } else {
+        if (obit + nb > obend) return -1;
+        const unsigned char *q = oeb + (obit >> 3);
+        w = 0;
+        std::memcpy(&w, q, (size_t)(inend - q) < 8 ? (size_t)(inend - q) : 8);
+      }
+      v = ((uint64_t)(8 + (osym & 7)) << nb) | ((w >> (obit & 7)) & ((1u << nb) - 1));
+      obit += nb;
+    }
+    uint64_t dist;
+    if (v >= 5) {
+      dist = v - 4;
+      rec[3] = rec[2]; rec[2] = rec[1]; rec[1] = rec[0]; rec[0] = (uint32_t)dist;
+    } else {
+      switch (v) {
+        case 0: dist = rec[0]; break;
+        case 1: dist = rec[1]; rec[1] = rec[0]; rec[0] = (uint32_t)dist; break;
+        case 2: dist = rec[2]; rec[2] = rec[1]; rec[1] = rec[0]; rec[0] = (uint32_t)dist; break;
+        case 3: dist = rec[3]; rec[3] = rec[2]; rec[2] = rec[1]; rec[1] = rec[0]; rec[0] = (uint32_t)dist; break;
+        default: dist = 0; break;  // the end token
+      }
+    }
+
+    const unsigned m = t & 31, l = t >> 5;
     uint64_t mlen = mmin + m;
     if (m == 31) {
       uint64_t x;
       if (lennum(&d, SML, &x) != 0) return -1;
       mlen += x;
     }
+
+    // The fast moves, 16 bytes wide, fit when the output has room for 6 literals,
+    // the match and 16 bytes.
+    if (__builtin_expect(t < 0xE0 && lp <= lpfast && (uint64_t)(oend - op) >= mlen + 22, 1)) {
+      const unsigned c = l;
+      // Literals from the area above op, each 16-byte move loaded before it is
+      // stored. With no literals the move is harmless too: the match that
+      // follows keeps the area at least 17 bytes ahead.
+      unsigned char lt[16];
+      std::memcpy(lt, lp, 16);
+      std::memcpy(op, lt, 16);
+      lp += c;
+      op += c;
+      if (dist - 1 >= (uint64_t)(op - out)) {
+        // The end token has no offset: the rest of the block is the raw tail.
+        size_t rest = (size_t)(oend - op);
+        if (v != 4 || rest > tailn) return -1;
+        std::memcpy(op, tail, rest);
+        return (int)inlen;
+      }
+      const unsigned char *ms = op - dist;
+      if (dist >= 16) {
+        // No move writes more than 15 bytes past the match, where literals may wait.
+        // While the literal area is 32 bytes ahead, the second move needs no test
+        // on the length.
+        lzcopy16(op, ms);
+        if (__builtin_expect(lp - op >= 32, 1) || mlen > 16) {
+          lzcopy16(op + 16, ms + 16);
+          for (uint64_t k = 32; k < mlen; k += 16) lzcopy16(op + k, ms + k);
+        }
+      } else if (dist >= 8) {
+        lzcopyfar(op, dist, mlen);
+      } else {
+        lzcopynear(op, dist, mlen);
+      }
+      op += mlen;
+      continue;
+    }
+
+    // Escaped lengths, long literal runs, the end token and the last bytes of
+    // the output, each checked.
     uint64_t c = l;
     const unsigned char *src = lp;
     if (l == 7) {
@@ -231,32 +309,6 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
       lp += c;
       op += c;
     }
-    uint64_t v = osym;
-    if (osym >= 16) {
-      if (osym > 239) return -1;
-      unsigned nb = (osym >> 3) - 1;
-      if (obit + nb > obend) return -1;
-      const unsigned char *q = oeb + (obit >> 3);
-      uint64_t w = 0;
-      if (inend - q >= 8)
-        w = lzld64(q);
-      else
-        std::memcpy(&w, q, (size_t)(inend - q));
-      v = ((uint64_t)(8 + (osym & 7)) << nb) | ((w >> (obit & 7)) & ((1u << nb) - 1));
-      obit += nb;
-    }
-    uint32_t dist;
-    switch (v) {
-      case 0: dist = rec[0]; break;
-      case 1: dist = rec[1]; rec[1] = rec[0]; rec[0] = dist; break;
-      case 2: dist = rec[2]; rec[2] = rec[1]; rec[1] = rec[0]; rec[0] = dist; break;
-      case 3: dist = rec[3]; rec[3] = rec[2]; rec[2] = rec[1]; rec[1] = rec[0]; rec[0] = dist; break;
-      default:
-        if (v - 4 > UINT32_MAX) return -1;
-        dist = (uint32_t)(v - 4);
-        rec[3] = rec[2]; rec[2] = rec[1]; rec[1] = rec[0]; rec[0] = dist;
-        break;
-    }
     if (v == 4) {
       // End token: the rest of the block is the raw tail.
       size_t rest = (size_t)(oend - op);
@@ -266,8 +318,6 @@ int lzhdec(const unsigned char *in, uint32_t inlen, unsigned char *out, uint32_t
     }
     if (dist > (size_t)(op - out) || mlen > (uint64_t)(oend - op)) return -1;
     if (dist >= 16 && (uint64_t)(oend - op) >= mlen + 16) {
-      // Most matches are short: one fixed move, a loop only past 16 bytes. No
-      // move writes more than 15 bytes past the match, where literals may wait.
       const unsigned char *ms = op - dist;
       lzcopy16(op, ms);
       if (mlen > 32)
