@@ -1,5 +1,7 @@
 #include "mhc.h"
 
+#include <cpuid.h>
+
 #include <cstdlib>
 
 #include "mh.h"
@@ -160,6 +162,11 @@ unsigned mhenctab(const uint32_t* counts, unsigned n, unsigned maxlen, hfcode* c
 
 namespace {
 
+// Streams coded side by side in one pass: two keep every state in registers, four spill.
+enum { PAIR = 2 };
+
+
+
 // One bit stream, written downwards: the accumulator is filled from its top and
 // stored as the 8 bytes below pos, which then moves down by the whole bytes held.
 struct hfw {
@@ -198,42 +205,75 @@ inline void putgamma(hfw* w, uint32_t v) {
 inline void putsym(hfw* w, const hfcode* codes, unsigned char c) { put(w, codes[c].code, codes[c].len); }
 
 // The groups of 16 bytes of a block of m bytes (Rev: read from the block's end),
-// one store per stream and group. The streams are independent, so each is coded
-// in a pass of its own with its state in registers; the block is in cache from
-// the histogram. Each code comes from a 64-bit entry that holds it at the top
-// and its length in the low 6 bits: the four codes of a group join with shifts
-// by running sums of whole entries (a shift uses only the low 6 bits of its
-// count), and the lengths' bits are cleared once.
+// one store per stream and group. The streams are independent chains, coded a
+// pair at a time so their work overlaps; the block is in cache from the histogram.
+// Each code comes from a 64-bit entry that holds it at the top and its length in
+// the low 6 bits: the four codes of a group join with shifts by running sums of
+// whole entries (a shift uses only the low 6 bits of its count), the lengths' bits
+// are cleared once, and only the final shift waits on the pending count.
 template <bool Rev>
-void putgroups(hfenc* e, const hfcode* codes, unsigned n, const unsigned char* blk, uint32_t m) {
+__attribute__((always_inline)) inline void putgroups(hfenc* e, const uint64_t* top, const unsigned char* blk,
+                                                     uint32_t m) {
+  const uint32_t groups = m / 16;
+  for (unsigned s = 0; s < 4; s += PAIR) {
+    uint64_t acc[PAIR], nb[PAIR];
+    unsigned char* pos[PAIR];
+    for (unsigned k = 0; k < PAIR; k++) {
+      acc[k] = e->w[s + k].acc;
+      nb[k] = e->w[s + k].nb;
+      pos[k] = e->w[s + k].pos;
+    }
+    for (uint32_t gi = 0; gi < groups; gi++) {
+      for (unsigned k = 0; k < PAIR; k++) {
+        uint64_t t[4];
+        for (unsigned i = 0; i < 4; i++) {
+          size_t j = 16 * (size_t)gi + s + k + 4 * i;  // byte s + k + 4i of the group
+          t[i] = top[Rev ? blk[m - 1 - j] : blk[j]];
+        }
+        // The group's codes joined at the top of x, then placed below the pending bits.
+        uint64_t l1 = t[0], l2 = l1 + t[1], l3 = l2 + t[2], l4 = l3 + t[3];
+        uint64_t x = (t[0] | t[1] >> (l1 & 63) | t[2] >> (l2 & 63) | t[3] >> (l3 & 63)) & ~(uint64_t)63;
+        acc[k] |= x >> nb[k];
+        mhst64(pos[k] - 8, acc[k]);
+        uint64_t s4 = nb[k] + (l4 & 63);  // at most 7 + 48
+        pos[k] -= s4 >> 3;
+        acc[k] <<= s4 & 0x38;
+        nb[k] = s4 & 7;
+      }
+    }
+    for (unsigned k = 0; k < PAIR; k++) {
+      e->w[s + k].acc = acc[k];
+      e->w[s + k].nb = (unsigned)nb[k];
+      e->w[s + k].pos = pos[k];
+    }
+  }
+}
+
+// The same loop with BMI2's shifts, which take their count in any register.
+template <bool Rev>
+__attribute__((target("bmi2"))) void putgroupsbmi2(hfenc* e, const uint64_t* top, const unsigned char* blk,
+                                                   uint32_t m) {
+  putgroups<Rev>(e, top, blk, m);
+}
+
+// CPUID leaf 7, EBX bit 8.
+bool probebmi2() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return (b >> 8) & 1;
+}
+
+const bool hasbmi2 = probebmi2();
+
+template <bool Rev>
+void codegroups(hfenc* e, const hfcode* codes, unsigned n, const unsigned char* blk, uint32_t m) {
   uint64_t top[256];  // the block's bytes are below n
   for (unsigned c = 0; c < n; c++)
     top[c] = codes[c].len ? (uint64_t)codes[c].code << (64 - codes[c].len) | codes[c].len : 0;
-  const uint32_t groups = m / 16;
-  for (unsigned s = 0; s < 4; s++) {
-    hfw* w = &e->w[s];
-    uint64_t acc = w->acc;
-    unsigned nb = w->nb;
-    unsigned char* pos = w->pos;
-    for (uint32_t gi = 0; gi < groups; gi++) {
-      uint64_t t[4];
-      for (unsigned i = 0; i < 4; i++) {
-        size_t j = 16 * (size_t)gi + s + 4 * i;  // byte s + 4i of the group
-        t[i] = top[Rev ? blk[m - 1 - j] : blk[j]];
-      }
-      // Running sums from the pending count: each code lands right below the bits before it.
-      uint64_t s1 = nb + t[0], s2 = s1 + t[1], s3 = s2 + t[2], s4 = s3 + t[3];
-      acc |= (t[0] >> nb | t[1] >> (s1 & 63) | t[2] >> (s2 & 63) | t[3] >> (s3 & 63)) & ~(uint64_t)63;
-      nb = (unsigned)(s4 & 63);  // at most 7 + 48 bits
-      mhst64(pos - 8, acc);
-      pos -= nb >> 3;
-      acc <<= nb & ~7u;
-      nb &= 7;
-    }
-    w->acc = acc;
-    w->nb = nb;
-    w->pos = pos;
-  }
+  if (hasbmi2)
+    putgroupsbmi2<Rev>(e, top, blk, m);
+  else
+    putgroups<Rev>(e, top, blk, m);
 }
 
 // Moves stream k's body into a heap area with at least need + 8 free bytes below it.
@@ -347,9 +387,9 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
         store(w0);
       }
       if (rev)
-        putgroups<true>(&e, codes, n, blk, m);
+        codegroups<true>(&e, codes, n, blk, m);
       else
-        putgroups<false>(&e, codes, n, blk, m);
+        codegroups<false>(&e, codes, n, blk, m);
       for (uint64_t t = 0; t < tail; t++) {
         putsym(w0, codes, rev ? blk[m - 1 - (16 * groups + t)] : p[16 * groups + t]);
         store(w0);
