@@ -202,7 +202,10 @@ inline void putgamma(hfw* w, uint32_t v) {
   put(w, v, 2 * fl + 1);
 }
 
-inline void putsym(hfw* w, const hfcode* codes, unsigned char c) { put(w, codes[c].code, codes[c].len); }
+inline void putsym(hfw* w, const uint64_t* top, unsigned char c) {
+  unsigned len = top[c] & 63;
+  put(w, (uint32_t)(top[c] >> (64 - len)), len);
+}
 
 // The groups of 16 bytes of a block of m bytes (Rev: read from the block's end),
 // one store per stream and group. The streams are independent chains, coded a
@@ -265,11 +268,22 @@ bool probebmi2() {
 
 const bool hasbmi2 = probebmi2();
 
+// The canonical codes of lens[0..n) as coding entries: the code at the top, its
+// length in the low 6 bits, 0 for an absent symbol.
+void toptab(const uint16_t* lens, unsigned n, uint64_t* top) {
+  unsigned nlen[HFMAXLEN + 2] = {};
+  for (unsigned s = 0; s < n; s++) nlen[lens[s]]++;
+  uint64_t next[HFMAXLEN + 1];
+  next[1] = 0;
+  for (unsigned l = 2; l <= HFMAXLEN; l++) next[l] = (next[l - 1] + nlen[l - 1]) << 1;
+  for (unsigned s = 0; s < n; s++) {
+    unsigned l = lens[s];
+    top[s] = l ? next[l]++ << (64 - l) | l : 0;
+  }
+}
+
 template <bool Rev>
-void codegroups(hfenc* e, const hfcode* codes, unsigned n, const unsigned char* blk, uint32_t m) {
-  uint64_t top[256];  // the block's bytes are below n
-  for (unsigned c = 0; c < n; c++)
-    top[c] = codes[c].len ? (uint64_t)codes[c].code << (64 - codes[c].len) | codes[c].len : 0;
+void codegroups(hfenc* e, const uint64_t* top, const unsigned char* blk, uint32_t m) {
   if (hasbmi2)
     putgroupsbmi2<Rev>(e, top, blk, m);
   else
@@ -337,7 +351,8 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
   e.scratch = false;
 
   uint32_t counts[256];
-  hfcode codes[256];
+  uint16_t lens[256];
+  uint64_t top[256];  // the block's bytes are below n
   const unsigned char* p = in;
   uint32_t left = inlen;
   while (left > 0) {
@@ -363,16 +378,17 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
       put(w0, 0x100 | (n - 1), 9);
       store(w0);
     } else {
-      mhenctab(counts, n, HFMAXLEN, codes);
+      mhenclen(counts, n, HFMAXLEN, lens);
+      toptab(lens, n, top);
       if (n == 256)
         put(w0, 0, 2);
       else
         put(w0, 0x100 | (n - 1), 10);
       store(w0);
       for (unsigned i = 0; i < n;) {
-        unsigned L = codes[i].len;
+        unsigned L = lens[i];
         unsigned r = 0;
-        while (i + 1 + r < n && codes[i + 1 + r].len == L) r++;
+        while (i + 1 + r < n && lens[i + 1 + r] == L) r++;
         put(w0, L, 4);
         if (r == 0) {
           i++;
@@ -387,11 +403,11 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
         store(w0);
       }
       if (rev)
-        codegroups<true>(&e, codes, n, blk, m);
+        codegroups<true>(&e, top, blk, m);
       else
-        codegroups<false>(&e, codes, n, blk, m);
+        codegroups<false>(&e, top, blk, m);
       for (uint64_t t = 0; t < tail; t++) {
-        putsym(w0, codes, rev ? blk[m - 1 - (16 * groups + t)] : p[16 * groups + t]);
+        putsym(w0, top, rev ? blk[m - 1 - (16 * groups + t)] : p[16 * groups + t]);
         store(w0);
       }
     }
