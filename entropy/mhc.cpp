@@ -46,22 +46,32 @@ static void sortbycount(const uint32_t* counts, uint16_t* sym, unsigned k) {
     return;
   }
   // Radix sort of keys count << 8 | symbol, 6 bits of the count per pass and
-  // only as many buckets as the largest count needs: least significant digit
-  // first, each pass stable, so the whole sort is.
+  // only as many passes as the largest count needs: least significant digit
+  // first, each pass stable, so the whole sort is. The digit counts of all
+  // passes come from one walk, as the order does not change them.
   uint64_t key[256], tmp[256];
   uint32_t maxc = 0;
   for (unsigned a = 0; a < k; a++) {
     key[a] = (uint64_t)counts[sym[a]] << 8 | sym[a];
     maxc = counts[sym[a]] > maxc ? counts[sym[a]] : maxc;
   }
+  unsigned passes = 1;
+  while (passes < 6 && (maxc >> (6 * passes)) != 0) passes++;
+  unsigned pos[6][64];
+  std::memset(pos, 0, sizeof pos[0] * passes);
+  for (unsigned a = 0; a < k; a++)
+    for (unsigned p = 0; p < passes; p++) pos[p][(key[a] >> (8 + 6 * p)) & 63]++;
   uint64_t* src = key;
   uint64_t* dst = tmp;
-  for (unsigned shift = 8; shift == 8 || (shift < 40 && (maxc >> (shift - 8)) != 0); shift += 6) {
-    unsigned nb = (maxc >> (shift - 8)) + 1 < 64 ? (maxc >> (shift - 8)) + 1 : 64;
-    unsigned pos[65] = {};
-    for (unsigned a = 0; a < k; a++) pos[((src[a] >> shift) & 63) + 1]++;
-    for (unsigned d = 1; d < nb; d++) pos[d] += pos[d - 1];
-    for (unsigned a = 0; a < k; a++) dst[pos[(src[a] >> shift) & 63]++] = src[a];
+  for (unsigned p = 0; p < passes; p++) {
+    unsigned run = 0;  // the start of each digit's run
+    for (unsigned d = 0; d < 64; d++) {
+      unsigned c = pos[p][d];
+      pos[p][d] = run;
+      run += c;
+    }
+    const unsigned shift = 8 + 6 * p;
+    for (unsigned a = 0; a < k; a++) dst[pos[p][(src[a] >> shift) & 63]++] = src[a];
     uint64_t* t = src;
     src = dst;
     dst = t;
