@@ -97,26 +97,32 @@ unsigned mhenclen(const uint32_t* counts, unsigned n, unsigned maxlen, uint16_t*
   // Two-queue Huffman tree: internal nodes 0..k-2 in creation order; a leaf wins
   // ties. The picks are data-driven, so they are made without branches: an empty
   // queue shows an infinite weight, and parent[head] is written at every pick, the
-  // last write before the node is taken being the one that counts.
+  // last write before the node is taken being the one that counts. The front of
+  // each queue is held with the entry behind it already loaded, so a pick waits
+  // on a compare and a select rather than on a load.
   const uint64_t none = ~(uint64_t)0;
-  uint64_t leafw[257];
+  uint64_t leafw[258];
   for (unsigned a = 0; a < k; a++) leafw[a] = counts[sym[a]];
-  leafw[k] = none;
+  leafw[k] = leafw[k + 1] = none;
   uint64_t weight[256];
   uint16_t parent[256];
   unsigned leaf = 0, head = 0;
+  uint64_t lw = leafw[0], nw = none;
   for (unsigned node = 0; node + 1 < k; node++) {
     uint64_t w = 0;
     for (unsigned t = 0; t < 2; t++) {
-      uint64_t lw = leafw[leaf];
-      uint64_t nw = head < node ? weight[head] : none;
+      uint64_t ln = leafw[leaf + 1];
+      uint64_t nn = head + 1 < node ? weight[head + 1] : none;
       bool take = lw <= nw;
       parent[head] = (uint16_t)node;
       w += take ? lw : nw;
       leaf += take;
       head += !take;
+      lw = take ? ln : lw;
+      nw = take ? nw : nn;
     }
     weight[node] = w;
+    nw = head == node ? w : nw;  // the new node fronts an empty queue
   }
 
   // Place internal nodes top-down; a node too deep takes the deepest free slot
