@@ -1,10 +1,10 @@
 #include "mhc.h"
 
-#include <cpuid.h>
-
 #include <cstdlib>
 
 #include "mh.h"
+
+std::atomic<int> hfbmi2{-1};
 
 unsigned cntcalc(const unsigned char* in, uint32_t n, uint32_t* counts) {
   // One sub-histogram per byte lane, so runs of one value do not serialise on a
@@ -275,15 +275,6 @@ __attribute__((target("bmi2"))) void putgroupsbmi2(hfenc* e, const uint64_t* top
   putgroups<Rev>(e, top, blk, m);
 }
 
-// CPUID leaf 7, EBX bit 8.
-bool probebmi2() {
-  unsigned a, b, c, d;
-  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
-  return (b >> 8) & 1;
-}
-
-const bool hasbmi2 = probebmi2();
-
 // The canonical codes of lens[0..n) as coding entries: the code at the top, its
 // length in the low 6 bits, 0 for an absent symbol.
 void toptab(const uint16_t* lens, unsigned n, uint64_t* top) {
@@ -300,7 +291,7 @@ void toptab(const uint16_t* lens, unsigned n, uint64_t* top) {
 
 template <bool Rev>
 void codegroups(hfenc* e, const uint64_t* top, const unsigned char* blk, uint32_t m) {
-  if (hasbmi2)
+  if (mhbmi2())
     putgroupsbmi2<Rev>(e, top, blk, m);
   else
     putgroups<Rev>(e, top, blk, m);
