@@ -25,9 +25,9 @@ static inline uint64_t mhld64(const unsigned char* p) {
 }
 static inline void mhst64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
-// Builds of the coding loops in use: -1 until the first block, then 1 for the ones
-// with BMI2's shifts (CPUID leaf 7, EBX bit 8), 0 for the portable ones. Storing 0
-// picks the portable builds on any processor; both give the same bytes.
+// Builds of the encoder's coding loop in use: -1 until the first block, then 1 for the one
+// with BMI2's shifts (CPUID leaf 7, EBX bit 8), 0 for the portable one. Storing 0
+// picks the portable build on any processor; both give the same bytes.
 extern std::atomic<int> hfbmi2;
 
 static inline bool mhbmi2() {

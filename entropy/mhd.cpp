@@ -87,7 +87,7 @@ int mhdini(hfreader* r, const unsigned char* head, size_t avail) {
 // One block of n bytes. Rev (the reverse-order twin): out is the end of the
 // block, and the block is written from its end towards its start.
 template <bool Rev>
-__attribute__((always_inline)) static inline int hfblock(hfreader* r, uint32_t n, unsigned char* out) {
+static int hfblock(hfreader* r, uint32_t n, unsigned char* out) {
   if (r->bad) return -1;
   const unsigned char* head = r->head;
   // Positions as offsets from the head, so the bound check needs no pointer below it.
@@ -224,23 +224,9 @@ bad:
   return -1;
 }
 
-// The same block decoder with BMI2's shifts, and the one for any processor.
-template <bool Rev>
-__attribute__((target("bmi2"))) static int hfblockbmi2(hfreader* r, uint32_t n, unsigned char* out) {
-  return hfblock<Rev>(r, n, out);
-}
-template <bool Rev>
-static int hfblockany(hfreader* r, uint32_t n, unsigned char* out) {
-  return hfblock<Rev>(r, n, out);
-}
+int mhddec_(hfreader* r, uint32_t n, unsigned char* out) { return hfblock<false>(r, n, out); }
 
-int mhddec_(hfreader* r, uint32_t n, unsigned char* out) {
-  return mhbmi2() ? hfblockbmi2<false>(r, n, out) : hfblockany<false>(r, n, out);
-}
-
-int mhddeci_(hfreader* r, uint32_t n, unsigned char* end) {
-  return mhbmi2() ? hfblockbmi2<true>(r, n, end) : hfblockany<true>(r, n, end);
-}
+int mhddeci_(hfreader* r, uint32_t n, unsigned char* end) { return hfblock<true>(r, n, end); }
 
 int mhdecb(hfreader* r, uint32_t n, unsigned char* out) {
   if (n == 0) return r->bad ? -1 : 0;

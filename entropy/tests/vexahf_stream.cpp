@@ -158,8 +158,8 @@ TEST(VexaHFStream, RoundTrips) {
   }
 }
 
-// The portable coding loops and the BMI2 ones (where the processor has it) give
-// the same streams and decode them alike.
+// The encoder's portable coding loop and its BMI2 build (where the processor has
+// it) give the same streams.
 TEST(VexaHFStream, PortableAndBmi2BuildsAgree) {
   const bool bmi2 = mhbmi2();
   const unsigned sizes[] = {15, 1000, 11264};
