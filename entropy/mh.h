@@ -1,6 +1,9 @@
 #pragma once
 // Pieces shared by the VexaHF encoder (mhc) and decoder (mhd): the stream head
 // and little-endian access.
+#include <cpuid.h>
+
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -21,3 +24,18 @@ static inline uint64_t mhld64(const unsigned char* p) {
   return v;
 }
 static inline void mhst64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Builds of the encoder's coding loop in use: -1 until the first block, then 1 for the one
+// with BMI2's shifts (CPUID leaf 7, EBX bit 8), 0 for the portable one. Storing 0
+// picks the portable build on any processor; both give the same bytes.
+extern std::atomic<int> hfbmi2;
+
+static inline bool mhbmi2() {
+  int v = hfbmi2.load(std::memory_order_relaxed);
+  if (v < 0) {
+    unsigned a, b, c, d;
+    v = __get_cpuid_count(7, 0, &a, &b, &c, &d) && ((b >> 8) & 1);
+    hfbmi2.store(v, std::memory_order_relaxed);
+  }
+  return v != 0;
+}

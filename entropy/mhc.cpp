@@ -4,6 +4,8 @@
 
 #include "mh.h"
 
+std::atomic<int> hfbmi2{-1};
+
 unsigned cntcalc(const unsigned char* in, uint32_t n, uint32_t* counts) {
   // One sub-histogram per byte lane, so runs of one value do not serialise on a
   // counter (four measure faster than eight: less to clear and add per block).
@@ -44,22 +46,32 @@ static void sortbycount(const uint32_t* counts, uint16_t* sym, unsigned k) {
     return;
   }
   // Radix sort of keys count << 8 | symbol, 6 bits of the count per pass and
-  // only as many buckets as the largest count needs: least significant digit
-  // first, each pass stable, so the whole sort is.
+  // only as many passes as the largest count needs: least significant digit
+  // first, each pass stable, so the whole sort is. The digit counts of all
+  // passes come from one walk, as the order does not change them.
   uint64_t key[256], tmp[256];
   uint32_t maxc = 0;
   for (unsigned a = 0; a < k; a++) {
     key[a] = (uint64_t)counts[sym[a]] << 8 | sym[a];
     maxc = counts[sym[a]] > maxc ? counts[sym[a]] : maxc;
   }
+  unsigned passes = 1;
+  while (passes < 6 && (maxc >> (6 * passes)) != 0) passes++;
+  unsigned pos[6][64];
+  std::memset(pos, 0, sizeof pos[0] * passes);
+  for (unsigned a = 0; a < k; a++)
+    for (unsigned p = 0; p < passes; p++) pos[p][(key[a] >> (8 + 6 * p)) & 63]++;
   uint64_t* src = key;
   uint64_t* dst = tmp;
-  for (unsigned shift = 8; shift == 8 || (shift < 40 && (maxc >> (shift - 8)) != 0); shift += 6) {
-    unsigned nb = (maxc >> (shift - 8)) + 1 < 64 ? (maxc >> (shift - 8)) + 1 : 64;
-    unsigned pos[65] = {};
-    for (unsigned a = 0; a < k; a++) pos[((src[a] >> shift) & 63) + 1]++;
-    for (unsigned d = 1; d < nb; d++) pos[d] += pos[d - 1];
-    for (unsigned a = 0; a < k; a++) dst[pos[(src[a] >> shift) & 63]++] = src[a];
+  for (unsigned p = 0; p < passes; p++) {
+    unsigned run = 0;  // the start of each digit's run
+    for (unsigned d = 0; d < 64; d++) {
+      unsigned c = pos[p][d];
+      pos[p][d] = run;
+      run += c;
+    }
+    const unsigned shift = 8 + 6 * p;
+    for (unsigned a = 0; a < k; a++) dst[pos[p][(src[a] >> shift) & 63]++] = src[a];
     uint64_t* t = src;
     src = dst;
     dst = t;
@@ -85,26 +97,32 @@ unsigned mhenclen(const uint32_t* counts, unsigned n, unsigned maxlen, uint16_t*
   // Two-queue Huffman tree: internal nodes 0..k-2 in creation order; a leaf wins
   // ties. The picks are data-driven, so they are made without branches: an empty
   // queue shows an infinite weight, and parent[head] is written at every pick, the
-  // last write before the node is taken being the one that counts.
+  // last write before the node is taken being the one that counts. The front of
+  // each queue is held with the entry behind it already loaded, so a pick waits
+  // on a compare and a select rather than on a load.
   const uint64_t none = ~(uint64_t)0;
-  uint64_t leafw[257];
+  uint64_t leafw[258];
   for (unsigned a = 0; a < k; a++) leafw[a] = counts[sym[a]];
-  leafw[k] = none;
+  leafw[k] = leafw[k + 1] = none;
   uint64_t weight[256];
   uint16_t parent[256];
   unsigned leaf = 0, head = 0;
+  uint64_t lw = leafw[0], nw = none;
   for (unsigned node = 0; node + 1 < k; node++) {
     uint64_t w = 0;
     for (unsigned t = 0; t < 2; t++) {
-      uint64_t lw = leafw[leaf];
-      uint64_t nw = head < node ? weight[head] : none;
+      uint64_t ln = leafw[leaf + 1];
+      uint64_t nn = head + 1 < node ? weight[head + 1] : none;
       bool take = lw <= nw;
       parent[head] = (uint16_t)node;
       w += take ? lw : nw;
       leaf += take;
       head += !take;
+      lw = take ? ln : lw;
+      nw = take ? nw : nn;
     }
     weight[node] = w;
+    nw = head == node ? w : nw;  // the new node fronts an empty queue
   }
 
   // Place internal nodes top-down; a node too deep takes the deepest free slot
@@ -160,6 +178,11 @@ unsigned mhenctab(const uint32_t* counts, unsigned n, unsigned maxlen, hfcode* c
 
 namespace {
 
+// Streams coded side by side in one pass: two keep every state in registers, four spill.
+enum { PAIR = 2 };
+
+
+
 // One bit stream, written downwards: the accumulator is filled from its top and
 // stored as the 8 bytes below pos, which then moves down by the whole bytes held.
 struct hfw {
@@ -195,45 +218,83 @@ inline void putgamma(hfw* w, uint32_t v) {
   put(w, v, 2 * fl + 1);
 }
 
-inline void putsym(hfw* w, const hfcode* codes, unsigned char c) { put(w, codes[c].code, codes[c].len); }
+inline void putsym(hfw* w, const uint64_t* top, unsigned char c) {
+  unsigned len = top[c] & 63;
+  put(w, (uint32_t)(top[c] >> (64 - len)), len);
+}
 
 // The groups of 16 bytes of a block of m bytes (Rev: read from the block's end),
-// one store per stream and group. The streams are independent, so each is coded
-// in a pass of its own with its state in registers; the block is in cache from
-// the histogram. Each code comes from a 64-bit entry that holds it at the top
-// and its length in the low 6 bits: the four codes of a group join with shifts
-// by running sums of whole entries (a shift uses only the low 6 bits of its
-// count), and the lengths' bits are cleared once.
+// one store per stream and group. The streams are independent chains, coded a
+// pair at a time so their work overlaps; the block is in cache from the histogram.
+// Each code comes from a 64-bit entry that holds it at the top and its length in
+// the low 6 bits: the four codes of a group join with shifts by running sums of
+// whole entries (a shift uses only the low 6 bits of its count), the lengths' bits
+// are cleared once, and only the final shift waits on the pending count.
 template <bool Rev>
-void putgroups(hfenc* e, const hfcode* codes, unsigned n, const unsigned char* blk, uint32_t m) {
-  uint64_t top[256];  // the block's bytes are below n
-  for (unsigned c = 0; c < n; c++)
-    top[c] = codes[c].len ? (uint64_t)codes[c].code << (64 - codes[c].len) | codes[c].len : 0;
+__attribute__((always_inline)) inline void putgroups(hfenc* e, const uint64_t* top, const unsigned char* blk,
+                                                     uint32_t m) {
   const uint32_t groups = m / 16;
-  for (unsigned s = 0; s < 4; s++) {
-    hfw* w = &e->w[s];
-    uint64_t acc = w->acc;
-    unsigned nb = w->nb;
-    unsigned char* pos = w->pos;
-    for (uint32_t gi = 0; gi < groups; gi++) {
-      uint64_t t[4];
-      for (unsigned i = 0; i < 4; i++) {
-        size_t j = 16 * (size_t)gi + s + 4 * i;  // byte s + 4i of the group
-        t[i] = top[Rev ? blk[m - 1 - j] : blk[j]];
-      }
-      // Running sums from the pending count: each code lands right below the bits before it.
-      uint64_t s1 = nb + t[0], s2 = s1 + t[1], s3 = s2 + t[2], s4 = s3 + t[3];
-      acc |= (t[0] >> nb | t[1] >> (s1 & 63) | t[2] >> (s2 & 63) | t[3] >> (s3 & 63)) & ~(uint64_t)63;
-      nb = (unsigned)(s4 & 63);  // at most 7 + 48 bits
-      mhst64(pos - 8, acc);
-      pos -= nb >> 3;
-      acc <<= nb & ~7u;
-      nb &= 7;
+  for (unsigned s = 0; s < 4; s += PAIR) {
+    uint64_t acc[PAIR], nb[PAIR];
+    unsigned char* pos[PAIR];
+    for (unsigned k = 0; k < PAIR; k++) {
+      acc[k] = e->w[s + k].acc;
+      nb[k] = e->w[s + k].nb;
+      pos[k] = e->w[s + k].pos;
     }
-    w->acc = acc;
-    w->nb = nb;
-    w->pos = pos;
+    for (uint32_t gi = 0; gi < groups; gi++) {
+      for (unsigned k = 0; k < PAIR; k++) {
+        uint64_t t[4];
+        for (unsigned i = 0; i < 4; i++) {
+          size_t j = 16 * (size_t)gi + s + k + 4 * i;  // byte s + k + 4i of the group
+          t[i] = top[Rev ? blk[m - 1 - j] : blk[j]];
+        }
+        // The group's codes joined at the top of x, then placed below the pending bits.
+        uint64_t l1 = t[0], l2 = l1 + t[1], l3 = l2 + t[2], l4 = l3 + t[3];
+        uint64_t x = (t[0] | t[1] >> (l1 & 63) | t[2] >> (l2 & 63) | t[3] >> (l3 & 63)) & ~(uint64_t)63;
+        acc[k] |= x >> nb[k];
+        mhst64(pos[k] - 8, acc[k]);
+        uint64_t s4 = nb[k] + (l4 & 63);  // at most 7 + 48
+        pos[k] -= s4 >> 3;
+        acc[k] <<= s4 & 0x38;
+        nb[k] = s4 & 7;
+      }
+    }
+    for (unsigned k = 0; k < PAIR; k++) {
+      e->w[s + k].acc = acc[k];
+      e->w[s + k].nb = (unsigned)nb[k];
+      e->w[s + k].pos = pos[k];
+    }
   }
+}
+
+// The same loop with BMI2's shifts, which take their count in any register.
+template <bool Rev>
+__attribute__((target("bmi2"))) void putgroupsbmi2(hfenc* e, const uint64_t* top, const unsigned char* blk,
+                                                   uint32_t m) {
+  putgroups<Rev>(e, top, blk, m);
+}
+
+// The canonical codes of lens[0..n) as coding entries: the code at the top, its
+// length in the low 6 bits, 0 for an absent symbol.
+void toptab(const uint16_t* lens, unsigned n, uint64_t* top) {
+  unsigned nlen[HFMAXLEN + 2] = {};
+  for (unsigned s = 0; s < n; s++) nlen[lens[s]]++;
+  uint64_t next[HFMAXLEN + 1];
+  next[1] = 0;
+  for (unsigned l = 2; l <= HFMAXLEN; l++) next[l] = (next[l - 1] + nlen[l - 1]) << 1;
+  for (unsigned s = 0; s < n; s++) {
+    unsigned l = lens[s];
+    top[s] = l ? next[l]++ << (64 - l) | l : 0;
+  }
+}
+
+template <bool Rev>
+void codegroups(hfenc* e, const uint64_t* top, const unsigned char* blk, uint32_t m) {
+  if (mhbmi2())
+    putgroupsbmi2<Rev>(e, top, blk, m);
+  else
+    putgroups<Rev>(e, top, blk, m);
 }
 
 // Moves stream k's body into a heap area with at least need + 8 free bytes below it.
@@ -297,7 +358,8 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
   e.scratch = false;
 
   uint32_t counts[256];
-  hfcode codes[256];
+  uint16_t lens[256];
+  uint64_t top[256];  // the block's bytes are below n
   const unsigned char* p = in;
   uint32_t left = inlen;
   while (left > 0) {
@@ -323,16 +385,17 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
       put(w0, 0x100 | (n - 1), 9);
       store(w0);
     } else {
-      mhenctab(counts, n, HFMAXLEN, codes);
+      mhenclen(counts, n, HFMAXLEN, lens);
+      toptab(lens, n, top);
       if (n == 256)
         put(w0, 0, 2);
       else
         put(w0, 0x100 | (n - 1), 10);
       store(w0);
       for (unsigned i = 0; i < n;) {
-        unsigned L = codes[i].len;
+        unsigned L = lens[i];
         unsigned r = 0;
-        while (i + 1 + r < n && codes[i + 1 + r].len == L) r++;
+        while (i + 1 + r < n && lens[i + 1 + r] == L) r++;
         put(w0, L, 4);
         if (r == 0) {
           i++;
@@ -347,11 +410,11 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
         store(w0);
       }
       if (rev)
-        putgroups<true>(&e, codes, n, blk, m);
+        codegroups<true>(&e, top, blk, m);
       else
-        putgroups<false>(&e, codes, n, blk, m);
+        codegroups<false>(&e, top, blk, m);
       for (uint64_t t = 0; t < tail; t++) {
-        putsym(w0, codes, rev ? blk[m - 1 - (16 * groups + t)] : p[16 * groups + t]);
+        putsym(w0, top, rev ? blk[m - 1 - (16 * groups + t)] : p[16 * groups + t]);
         store(w0);
       }
     }

@@ -2,6 +2,7 @@
 // encoder's output bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -69,7 +70,7 @@ uint64_t fnv1a(const bytes& b) {
 
 // Whole streams of generated inputs, pinned by length and hash (checked against
 // a separate model of the format when they were taken).
-TEST(VexaHFStream, GoldenDigests) {
+void checkdigests() {
   struct Case {
     const char* what;
     bytes in;
@@ -88,6 +89,8 @@ TEST(VexaHFStream, GoldenDigests) {
     EXPECT_EQ(fnv1a(s), c.hash) << c.what;
   }
 }
+
+TEST(VexaHFStream, GoldenDigests) { checkdigests(); }
 
 TEST(VexaHFStream, HeaderForms) {
   // Highest value 254 writes the 10-bit form with n - 1 = 254.
@@ -153,6 +156,37 @@ TEST(VexaHFStream, RoundTrips) {
       EXPECT_EQ(back, in.data) << in.what << " bsize " << bsize;
     }
   }
+}
+
+// The encoder's portable coding loop and its BMI2 build (where the processor has
+// it) give the same streams.
+TEST(VexaHFStream, PortableAndBmi2BuildsAgree) {
+  const bool bmi2 = mhbmi2();
+  const unsigned sizes[] = {15, 1000, 11264};
+  for (const auto& in : inputs()) {
+    for (unsigned bsize : sizes) {
+      hfbmi2 = 0;
+      bytes portable = encode(in.data, bsize);
+      bytes back(in.data.size(), 0xcc);
+      EXPECT_TRUE(decode(portable, bsize, &back)) << in.what << " bsize " << bsize;
+      EXPECT_EQ(back, in.data) << in.what << " bsize " << bsize;
+      bytes rev(in.data.size() * 16 + 4096), rev2(rev.size());
+      size_t revlen = (size_t)(mheencr(in.data.data(), (uint32_t)in.data.size(), bsize, rev.data(),
+                                       rev.data() + rev.size()) - rev.data());
+      back.assign(in.data.size(), 0xcc);
+      EXPECT_EQ(mhdeci(rev.data(), (uint32_t)revlen, bsize, back.data(), (int)back.size()), rev.data() + revlen);
+      EXPECT_EQ(back, in.data) << in.what << " bsize " << bsize;
+      hfbmi2 = bmi2;
+      EXPECT_EQ(encode(in.data, bsize), portable) << in.what << " bsize " << bsize;
+      size_t rev2len = (size_t)(mheencr(in.data.data(), (uint32_t)in.data.size(), bsize, rev2.data(),
+                                        rev2.data() + rev2.size()) - rev2.data());
+      EXPECT_TRUE(revlen == rev2len && std::equal(rev.begin(), rev.begin() + revlen, rev2.begin()))
+          << in.what << " bsize " << bsize;
+    }
+  }
+  hfbmi2 = 0;
+  checkdigests();
+  hfbmi2 = bmi2;
 }
 
 TEST(VexaHFStream, ShortInputsUseStreamZeroOnly) {
