@@ -53,8 +53,7 @@ template <class P, class W>
 int encode(lzparams *p) {
   const size_t n = (uint32_t)p->inlen;
   if (n == 0) return 0;
-  const uint64_t cap = p->outlen > 0 ? (uint64_t)p->outlen : 0;
-  if (cap < lzbound(n) + LZ_SLACK) return 0;
+  if (!lzroomfor(p->outlen, n)) return 0;
   uint32_t tab[TABROOM];
   W w{p->out};
   lzgreedy<P>(p->in, n, tab, tablebits(p->hbits), w);

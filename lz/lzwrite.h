@@ -11,6 +11,13 @@
 // than it covers (11 bytes or more); an end token adds at most 8.
 inline uint64_t lzbound(uint64_t n) { return n + n / 8 + 32; }
 
+// Whether a capacity of outlen bytes (none when negative) holds the worst
+// case for n input bytes and the slack past it.
+inline bool lzroomfor(int outlen, uint64_t n) {
+  const uint64_t cap = outlen > 0 ? (uint64_t)outlen : 0;
+  return cap >= lzbound(n) + LZ_SLACK;
+}
+
 // lz8: token byte (literal code << 4 | match code), 16-bit offset, the match
 // then the literal extension, the literals.
 inline unsigned char *lz8tok(unsigned char *op, const unsigned char *lit, size_t nlit, size_t len, size_t off) {
