@@ -42,6 +42,20 @@ inline unsigned char *lz8end(unsigned char *op, const unsigned char *lit, size_t
   return op + nlit + ntail;
 }
 
+// The literals of an lzb token whose literal field holds up to esc (3 or 7):
+// the extension when the run fills the field, then the run in one wide move.
+inline unsigned char *lzblits(unsigned char *op, const unsigned char *lit, size_t nlit, unsigned esc) {
+  if (nlit >= esc) {
+    op = lzputext(op, (uint32_t)nlit);
+    lzwild16(op, lit, nlit);
+  } else if (esc == 3) {
+    lzcopy4(op, lit);
+  } else {
+    lzcopy8(op, lit);
+  }
+  return op + nlit;
+}
+
 // lzb (levels 0 to 2): the shortest form that holds the offset, the token word
 // stored whole; the match then the literal extension, the literals.
 inline unsigned char *lzbtok(unsigned char *op, const unsigned char *lit, size_t nlit, size_t len, size_t off,
@@ -61,15 +75,7 @@ inline unsigned char *lzbtok(unsigned char *op, const unsigned char *lit, size_t
     op += off > 65535 ? 4 : 3;
   }
   if (mc == 7) op = lzputext(op, (uint32_t)mv);
-  if (lc == esc) {
-    op = lzputext(op, (uint32_t)nlit);
-    lzwild16(op, lit, nlit);
-  } else if (esc == 3) {
-    lzcopy4(op, lit);
-  } else {
-    lzcopy8(op, lit);
-  }
-  return op + nlit;
+  return lzblits(op, lit, nlit, esc);
 }
 
 inline unsigned char *lzbend(unsigned char *op, const unsigned char *lit, size_t nlit, size_t ntail) {
