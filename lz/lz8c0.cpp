@@ -1,7 +1,7 @@
 #include "lz8c0.h"
 
 #include "lzgreedy.h"
-#include "lzwrite.h"
+#include "lzsink.h"
 
 namespace {
 
@@ -24,25 +24,6 @@ struct lzbc01pol : lzbc0pol {
   static constexpr size_t BEFORE = 3;
 };
 
-struct lz8writer {
-  unsigned char *op;
-  void match(const unsigned char *lit, size_t nlit, size_t len, size_t off) { op = lz8tok(op, lit, nlit, len, off); }
-  void finish(const unsigned char *lit, size_t nlit, const unsigned char *, size_t ntail) {
-    op = lz8end(op, lit, nlit, ntail);
-  }
-};
-
-template <unsigned MMIN>
-struct lzbwriter {
-  unsigned char *op;
-  void match(const unsigned char *lit, size_t nlit, size_t len, size_t off) {
-    op = lzbtok(op, lit, nlit, len, off, MMIN);
-  }
-  void finish(const unsigned char *lit, size_t nlit, const unsigned char *, size_t ntail) {
-    op = lzbend(op, lit, nlit, ntail);
-  }
-};
-
 unsigned tablebits(int hbits) {
   const unsigned b = (unsigned)hbits;
   if (b < 1) return 1;
@@ -53,8 +34,7 @@ template <class P, class W>
 int encode(lzparams *p) {
   const size_t n = (uint32_t)p->inlen;
   if (n == 0) return 0;
-  const uint64_t cap = p->outlen > 0 ? (uint64_t)p->outlen : 0;
-  if (cap < lzbound(n) + LZ_SLACK) return 0;
+  if (!lzroomfor(p->outlen, n)) return 0;
   uint32_t tab[TABROOM];
   W w{p->out};
   lzgreedy<P>(p->in, n, tab, tablebits(p->hbits), w);
@@ -63,7 +43,7 @@ int encode(lzparams *p) {
 
 }  // namespace
 
-int lz8c0(lzparams *p) { return encode<lz8c0pol, lz8writer>(p); }
-int lz8c01(lzparams *p) { return encode<lz8c01pol, lz8writer>(p); }
-int lzbc0(lzparams *p) { return encode<lzbc0pol, lzbwriter<4>>(p); }
-int lzbc01(lzparams *p) { return encode<lzbc01pol, lzbwriter<4>>(p); }
+int lz8c0(lzparams *p) { return encode<lz8c0pol, lz8sink>(p); }
+int lz8c01(lzparams *p) { return encode<lz8c01pol, lz8sink>(p); }
+int lzbc0(lzparams *p) { return encode<lzbc0pol, lzbsink<4>>(p); }
+int lzbc01(lzparams *p) { return encode<lzbc01pol, lzbsink<4>>(p); }

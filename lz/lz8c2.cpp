@@ -16,13 +16,11 @@ struct lz8c2pol {
 int lz8c2(lzparams *p) {
   const size_t n = (uint32_t)p->inlen;
   if (n == 0) return 0;
-  const uint64_t cap = p->outlen > 0 ? (uint64_t)p->outlen : 0;
-  if (cap < lzbound(n) + LZ_SLACK) return 0;
+  if (!lzroomfor(p->outlen, n)) return 0;
   const unsigned b = lztabbits(p->hbits, (uint32_t)n);
-  lztab tab;
-  if (!lztabget(&tab, size_t{1} << b)) return -1;
+  lztabs<1> t({size_t{1} << b});
+  if (!t.ok()) return -1;
   lz8sink w{p->out};
-  lzmulti<lz8c2pol>(p->in, n, lzmtabs{tab.p, tab.p, nullptr}, b, w);
-  lztabput(&tab);
+  lzmulti<lz8c2pol>(p->in, n, lzmtabs{t[0], t[0], nullptr}, b, w);
   return (int)(w.op - p->out);
 }

@@ -49,8 +49,7 @@ int optbytes(lzparams *p) {
   const uint32_t inlen = (uint32_t)p->inlen;
   if (inlen == 0) return 0;
   if (inlen > trieposmax) return -1;
-  const uint64_t cap = p->outlen > 0 ? (uint64_t)p->outlen : 0;
-  if (cap < lzbound(inlen) + LZ_SLACK) return 0;
+  if (!lzroomfor(p->outlen, inlen)) return 0;
   F f{};
   f.in = p->in;
   f.inend = p->in + inlen;

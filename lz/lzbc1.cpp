@@ -16,13 +16,11 @@ struct lzbc1pol {
 int lzbc1(lzparams *p) {
   const size_t n = (uint32_t)p->inlen;
   if (n == 0) return 0;
-  const uint64_t cap = p->outlen > 0 ? (uint64_t)p->outlen : 0;
-  if (cap < lzbound(n) + LZ_SLACK) return 0;
+  if (!lzroomfor(p->outlen, n)) return 0;
   const unsigned b = lztabbits(p->hbits, (uint32_t)n);
-  lztab tab;
-  if (!lztabget(&tab, size_t{1} << b)) return -1;
+  lztabs<1> t({size_t{1} << b});
+  if (!t.ok()) return -1;
   lzbsink<4> w{p->out};
-  lzlook<lzbc1pol>(p->in, n, tab.p, b, w);
-  lztabput(&tab);
+  lzlook<lzbc1pol>(p->in, n, t[0], b, w);
   return (int)(w.op - p->out);
 }

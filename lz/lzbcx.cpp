@@ -31,15 +31,7 @@ static unsigned char *lzbxtok(unsigned char *op, const unsigned char *lit, uint3
   lzst32(op, w);
   op += size;
   if (mv >= 7) op = lzputext(op, mv);
-  if (nlit >= esc) {
-    op = lzputext(op, nlit);
-    lzwild16(op, lit, nlit);
-  } else if (esc == 3) {
-    lzcopy4(op, lit);
-  } else {
-    lzcopy8(op, lit);
-  }
-  return op + nlit;
+  return lzblits(op, lit, nlit, esc);
 }
 
 void lzbopt::emit(const unsigned char *a, const unsigned char *s, uint32_t len, int32_t off) {

@@ -84,3 +84,21 @@ struct lztab {
 };
 bool lztabget(lztab *t, size_t slots);
 void lztabput(lztab *t);
+
+// K tables got in order, all or none in use (ok()), given back in reverse
+// order when the set goes out of scope.
+template <int K>
+struct lztabs {
+  lztab t[K] = {};
+  int k = 0;
+  explicit lztabs(const size_t (&slots)[K]) {
+    while (k < K && lztabget(&t[k], slots[k])) k++;
+  }
+  ~lztabs() {
+    while (k > 0) lztabput(&t[--k]);
+  }
+  lztabs(const lztabs &) = delete;
+  lztabs &operator=(const lztabs &) = delete;
+  bool ok() const { return k == K; }
+  uint32_t *operator[](int i) const { return t[i].p; }
+};

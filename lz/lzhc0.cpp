@@ -4,7 +4,7 @@
 
 #include "lzchoice.h"
 #include "lzgreedy.h"
-#include "lzhw.h"
+#include "lzsink.h"
 
 namespace {
 
@@ -15,17 +15,6 @@ constexpr size_t TABROOM = (size_t{1} << TABBITS) + 2;
 struct lzhc0pol {
   static constexpr size_t MARGIN = 47, TAIL = LZH_TAIL, WINDOW = 0, AFTER = 3, BEFORE = 3;
   static bool accept(size_t len, size_t off) { return lzoklimit(lzhlimit, len, off); }
-};
-
-struct lzhsink {
-  lzhwriter *wr;
-  int n;
-  void match(const unsigned char *lit, size_t nlit, size_t len, size_t off) {
-    lzhwtok(wr, lit, lit + nlit, (uint32_t)len, (uint32_t)off + 4);
-  }
-  void finish(const unsigned char *lit, size_t nlit, const unsigned char *, size_t) {
-    n = lzhwend(wr, lit, lit + nlit);
-  }
 };
 
 }  // namespace

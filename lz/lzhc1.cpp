@@ -17,15 +17,11 @@ int lzhc1(lzparams *p) {
   const size_t n = (uint32_t)p->inlen;
   if (n == 0) return 0;
   const unsigned b = lztabbits(p->hbits, (uint32_t)n);
-  lztab tab;
-  if (!lztabget(&tab, size_t{1} << b)) return -1;
+  lztabs<1> t({size_t{1} << b});
+  if (!t.ok()) return -1;
   lzhwriter wr;
-  if (lzhwini(&wr, p->in, (uint32_t)n, p->out, (uint32_t)p->outlen, 4, 192) != 0) {
-    lztabput(&tab);
-    return -1;
-  }
+  if (lzhwini(&wr, p->in, (uint32_t)n, p->out, (uint32_t)p->outlen, 4, 192) != 0) return -1;
   lzhsink w{&wr, 0};
-  lzlook<lzhc1pol>(p->in, n, tab.p, b, w);
-  lztabput(&tab);
+  lzlook<lzhc1pol>(p->in, n, t[0], b, w);
   return w.n;
 }

@@ -17,17 +17,11 @@ int lzhc2(lzparams *p) {
   const size_t n = (uint32_t)p->inlen;
   if (n == 0) return 0;
   const unsigned b = lztabbits(p->hbits, (uint32_t)n);
-  lztab t[3] = {};
-  const size_t slots[3] = {size_t{1} << b, size_t{1} << b, 65536};
-  int k = 0;
-  while (k < 3 && lztabget(&t[k], slots[k])) k++;
-  int ret = -1;
+  lztabs<3> t({size_t{1} << b, size_t{1} << b, 65536});
+  if (!t.ok()) return -1;
   lzhwriter wr;
-  if (k == 3 && lzhwini(&wr, p->in, (uint32_t)n, p->out, (uint32_t)p->outlen, 3, 192) == 0) {
-    lzhsink w{&wr, 0};
-    lzmulti<lzhc2pol>(p->in, n, lzmtabs{t[0].p, t[1].p, t[2].p}, b, w);
-    ret = w.n;
-  }
-  while (k > 0) lztabput(&t[--k]);
-  return ret;
+  if (lzhwini(&wr, p->in, (uint32_t)n, p->out, (uint32_t)p->outlen, 3, 192) != 0) return -1;
+  lzhsink w{&wr, 0};
+  lzmulti<lzhc2pol>(p->in, n, lzmtabs{t[0], t[1], t[2]}, b, w);
+  return w.n;
 }

@@ -132,16 +132,7 @@ int lzrcend(lzrenc *e) {
   }
   lzrcadd(e, e->rng <= (1ull << 33) ? 1ull << 31 : 1ull << 32);
   lzrcword(e, (uint32_t)(e->low >> 32));
-  if (e->bn) {
-    if (e->bpos >= e->wpos + 8) {
-      e->bpos -= 8;
-      std::memcpy(e->out + e->bpos, &e->bb, 8);
-    } else {
-      e->over = 1;
-    }
-    e->bb = 0;
-    e->bn = 0;
-  }
+  if (e->bn) lzrcbitword(e);
   if (e->over) {
     std::fprintf(stderr, "%s:%s:%d:", "../dev/lz/lzopt_", "lzrcx", 259);
     std::fprintf(stderr, "Fatal: output buffer too small\n");

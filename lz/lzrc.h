@@ -102,20 +102,24 @@ inline void lzrcbyte(lzrenc *e, unsigned c) {
   lzrcnorm(e);
 }
 
+// The bit word down from the end of the buffer, or the overflow mark when it
+// would meet the range-coded words; the word starts empty again.
+inline void lzrcbitword(lzrenc *e) {
+  if (e->bpos >= e->wpos + 8) {
+    e->bpos -= 8;
+    std::memcpy(e->out + e->bpos, &e->bb, 8);
+  } else {
+    e->over = 1;
+  }
+  e->bb = 0;
+  e->bn = 0;
+}
+
 // The k (at most 32) low bits of v into the bit area, most significant first.
 inline void lzrcraw(lzrenc *e, uint32_t v, unsigned k) {
   for (unsigned i = k; i-- > 0;) {
     e->bb |= (uint64_t)((v >> i) & 1) << (63 - e->bn);
-    if (++e->bn == 64) {
-      if (e->bpos >= e->wpos + 8) {
-        e->bpos -= 8;
-        std::memcpy(e->out + e->bpos, &e->bb, 8);
-      } else {
-        e->over = 1;
-      }
-      e->bb = 0;
-      e->bn = 0;
-    }
+    if (++e->bn == 64) lzrcbitword(e);
   }
 }
 

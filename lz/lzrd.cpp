@@ -51,10 +51,10 @@ LZR_INLINE unsigned bit(rcdec &d, uint16_t *p) {
 }
 
 // The same without a branch on the bit, for the bits of literals, slots, offset
-// and length trees, which are the least predictable.
-LZR_INLINE unsigned bitnb(rcdec &d, uint16_t *p) {
+// and length trees, which are the least predictable. pr is *p, which a caller
+// may load early.
+LZR_INLINE unsigned bitnb(rcdec &d, uint16_t *p, unsigned pr) {
   norm(d);
-  const unsigned pr = *p;
   const uint64_t bound = (d.rng >> LZR_PBITS) * pr;
   const unsigned b = d.code >= bound;
   const uint64_t mask = 0 - (uint64_t)b;
@@ -64,6 +64,7 @@ LZR_INLINE unsigned bitnb(rcdec &d, uint16_t *p) {
   *p = (uint16_t)(pr - ((pr >> LZR_PSHIFT) & m) + (((LZR_PONE - pr) >> LZR_PSHIFT) & ~m));
   return b;
 }
+LZR_INLINE unsigned bitnb(rcdec &d, uint16_t *p) { return bitnb(d, p, *p); }
 
 // The rest of a literal from node on, through the 8-bit tree t. Both children's
 // probabilities are loaded before the bit is known, which takes the load off
@@ -72,14 +73,7 @@ LZR_INLINE unsigned littree(rcdec &d, uint16_t *t, unsigned node) {
   unsigned pr = t[node];
   while (node < 128) {
     const unsigned c0 = t[2 * node], c1 = t[2 * node + 1];
-    norm(d);
-    const uint64_t bound = (d.rng >> LZR_PBITS) * pr;
-    const unsigned b = d.code >= bound;
-    const uint64_t mask = 0 - (uint64_t)b;
-    d.code -= bound & mask;
-    d.rng = (bound & ~mask) | ((d.rng - bound) & mask);
-    const unsigned m = (unsigned)mask;
-    t[node] = (uint16_t)(pr - ((pr >> LZR_PSHIFT) & m) + (((LZR_PONE - pr) >> LZR_PSHIFT) & ~m));
+    const unsigned b = bitnb(d, &t[node], pr);
     node = 2 * node + b;
     pr = b ? c1 : c0;
   }

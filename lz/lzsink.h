@@ -1,5 +1,5 @@
 #pragma once
-// Token sinks of the level-1 and level-2 parsers: each takes a literal run and
+// Token sinks of the hash-based parsers (levels 0 to 2): each takes a literal run and
 // the match after it, and at the end the last literals and the raw tail.
 #include <cstddef>
 #include <cstdint>

@@ -11,6 +11,13 @@
 // than it covers (11 bytes or more); an end token adds at most 8.
 inline uint64_t lzbound(uint64_t n) { return n + n / 8 + 32; }
 
+// Whether a capacity of outlen bytes (none when negative) holds the worst
+// case for n input bytes and the slack past it.
+inline bool lzroomfor(int outlen, uint64_t n) {
+  const uint64_t cap = outlen > 0 ? (uint64_t)outlen : 0;
+  return cap >= lzbound(n) + LZ_SLACK;
+}
+
 // lz8: token byte (literal code << 4 | match code), 16-bit offset, the match
 // then the literal extension, the literals.
 inline unsigned char *lz8tok(unsigned char *op, const unsigned char *lit, size_t nlit, size_t len, size_t off) {
@@ -35,6 +42,20 @@ inline unsigned char *lz8end(unsigned char *op, const unsigned char *lit, size_t
   return op + nlit + ntail;
 }
 
+// The literals of an lzb token whose literal field holds up to esc (3 or 7):
+// the extension when the run fills the field, then the run in one wide move.
+inline unsigned char *lzblits(unsigned char *op, const unsigned char *lit, size_t nlit, unsigned esc) {
+  if (nlit >= esc) {
+    op = lzputext(op, (uint32_t)nlit);
+    lzwild16(op, lit, nlit);
+  } else if (esc == 3) {
+    lzcopy4(op, lit);
+  } else {
+    lzcopy8(op, lit);
+  }
+  return op + nlit;
+}
+
 // lzb (levels 0 to 2): the shortest form that holds the offset, the token word
 // stored whole; the match then the literal extension, the literals.
 inline unsigned char *lzbtok(unsigned char *op, const unsigned char *lit, size_t nlit, size_t len, size_t off,
@@ -54,15 +75,7 @@ inline unsigned char *lzbtok(unsigned char *op, const unsigned char *lit, size_t
     op += off > 65535 ? 4 : 3;
   }
   if (mc == 7) op = lzputext(op, (uint32_t)mv);
-  if (lc == esc) {
-    op = lzputext(op, (uint32_t)nlit);
-    lzwild16(op, lit, nlit);
-  } else if (esc == 3) {
-    lzcopy4(op, lit);
-  } else {
-    lzcopy8(op, lit);
-  }
-  return op + nlit;
+  return lzblits(op, lit, nlit, esc);
 }
 
 inline unsigned char *lzbend(unsigned char *op, const unsigned char *lit, size_t nlit, size_t ntail) {

@@ -23,16 +23,7 @@ class OptLzr : public ::testing::Test {
 };
 
 int compress(const bytes &in, bytes *out, int lev = 9, size_t cap = 0) {
-  out->assign(cap ? cap : in.size() + in.size() / 8 + 256, 0);
-  lzparams p{};
-  p.lev = lev;
-  p.in = in.data();
-  p.inlen = (int)in.size();
-  p.out = out->data();
-  p.outlen = (int)out->size();
-  int n = lzrc(&p);
-  if (n > 0) out->resize((size_t)n);
-  return n;
+  return encodeinto(lzrc, in, out, lev, cap ? cap : in.size() + in.size() / 8 + 256);
 }
 
 void roundtrip(const bytes &in, const char *what) {

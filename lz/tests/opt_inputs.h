@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "lzparams.h"
+
 typedef std::vector<unsigned char> bytes;
 
 inline bytes frombytes(const char *s) { return bytes(s, s + std::char_traits<char>::length(s)); }
@@ -81,4 +83,19 @@ inline std::vector<named> roundtripinputs() {
   twice.insert(twice.end(), blockrep.begin(), blockrep.begin() + 1000);
   v.push_back({"repeated block", twice});
   return v;
+}
+
+// Runs the entry enc at level lev on in into out, sized cap bytes; out is cut
+// to the stream when the result is positive. The entry's result.
+inline int encodeinto(int (*enc)(lzparams *), const bytes &in, bytes *out, int lev, size_t cap) {
+  out->assign(cap, 0);
+  lzparams p{};
+  p.lev = lev;
+  p.in = in.data();
+  p.inlen = (int)in.size();
+  p.out = out->data();
+  p.outlen = (int)out->size();
+  const int n = enc(&p);
+  if (n > 0) out->resize((size_t)n);
+  return n;
 }

@@ -20,18 +20,7 @@ class OptLzh : public ::testing::Test {
   }
 };
 
-int compress(const bytes &in, bytes *out) {
-  out->assign(in.size() + in.size() / 2 + 65536, 0);
-  lzparams p{};
-  p.lev = 9;
-  p.in = in.data();
-  p.inlen = (int)in.size();
-  p.out = out->data();
-  p.outlen = (int)out->size();
-  int n = lzhcx(&p);
-  if (n > 0) out->resize((size_t)n);
-  return n;
-}
+int compress(const bytes &in, bytes *out) { return encodeinto(lzhcx, in, out, 9, in.size() + in.size() / 2 + 65536); }
 
 void roundtrip(const bytes &in, const char *what) {
   bytes z;
