@@ -7,10 +7,13 @@
 #include "lz8c0.h"
 #include "lz8c1.h"
 #include "lz8c2.h"
+#include "lz8cx.h"
 #include "lzbc1.h"
 #include "lzbc2.h"
+#include "lzbcx.h"
 #include "lzhc1.h"
 #include "lzhc2.h"
+#include "lzhcx.h"
 #include "lz8d.h"
 #include "lzbd.h"
 #include "lztestutil.h"
@@ -181,7 +184,16 @@ TEST(Greedy, CapacityBelowTheWorstCaseFails) {
 TEST(Greedy, LevelAndTableDispatch) {
   const Bytes in = text(20000, 11);
   const size_t cap = roomy(in.size());
-  for (auto enc : {lz8c, lzbc, lzhc}) EXPECT_EQ(encode(enc, 9, 12, in, cap).ret, -1);
+  // Level 9 goes to the optimal encoders (which fail, -1, while the pool is not started).
+  struct Opt {
+    int (*entry)(lzparams *);
+    int (*direct)(lzparams *);
+  } opts[] = {{lz8c, lz8cx}, {lzbc, lzbcx}, {lzhc, lzhcx}};
+  for (const Opt &o : opts) {
+    encoded a = encode(o.entry, 9, 12, in, cap), b = encode(o.direct, 9, 12, in, cap);
+    EXPECT_EQ(a.ret, b.ret);
+    EXPECT_EQ(a.stream, b.stream);
+  }
   EXPECT_GT(encode(lzhc, 0, 16, in, cap).ret, 0);
   struct Level {
     int lev;
