@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include "ansc.h"
+#include "ansvec.h"
 
 namespace {
 // One lane's symbol fields; eight entries loaded and transposed give four field vectors.
@@ -14,49 +15,6 @@ struct vsym {
   uint32_t shift;  // per-lane shift of the AVX2 variable shift
 };
 
-// Entry m gathers the low halves of the lanes set in m (of four) into the top of 8 bytes,
-// the lowest lane highest (the order in which the portable encoder writes them); adv is
-// 2 * popcount.
-struct enctabs {
-  unsigned char shuf[16][16];
-  unsigned char adv[16];
-};
-
-constexpr enctabs mkenc() {
-  enctabs t{};
-  for (int m = 0; m < 16; m++) {
-    for (int b = 0; b < 16; b++) t.shuf[m][b] = 0x80;
-    int k = 0;
-    for (int l = 0; l < 4; l++)
-      if (m >> l & 1) {
-        int at = 6 - 2 * k++;
-        t.shuf[m][at] = (unsigned char)(4 * l);
-        t.shuf[m][at + 1] = (unsigned char)(4 * l + 1);
-      }
-    t.adv[m] = (unsigned char)(2 * k);
-  }
-  return t;
-}
-alignas(16) constexpr enctabs etab = mkenc();
-
-// The portable rule for one position, room known (the word is stored at w - 2 either way).
-inline uint32_t enc1(uint32_t v, const anxsym *e, unsigned char **w) {
-  uint32_t r = v >= (uint32_t)(2048 - e->cf) << 20;
-  ansst16(*w - 2, (uint16_t)v);
-  *w -= 2 * r;
-  v >>= 16 * r;
-  return v + e->bias + (uint32_t)((((uint64_t)v * e->reciprocal) >> 32) >> e->shift) * e->cf;
-}
-
-inline void transpose(__m128i a, __m128i b, __m128i c, __m128i d, __m128i *r0, __m128i *r1, __m128i *r2,
-                      __m128i *r3) {
-  __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
-  __m128i t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
-  *r0 = _mm_unpacklo_epi64(t0, t1);
-  *r1 = _mm_unpackhi_epi64(t0, t1);
-  *r2 = _mm_unpacklo_epi64(t2, t3);
-  *r3 = _mm_unpackhi_epi64(t2, t3);
-}
 
 #define LDV(s) _mm_load_si128((const __m128i *)&vt[s])
 

@@ -4,40 +4,10 @@
 #include <immintrin.h>
 
 #include "ansd.h"
+#include "ansvec.h"
 
 namespace {
-// Entry m spreads consecutive 16-bit words over the lanes set in m (4 bits), lowest lane
-// first, each zero-extended to 32 bits; adv is 2 * popcount.
-struct dectabs {
-  unsigned char shuf[16][16];
-  unsigned char adv[16];
-};
 
-constexpr dectabs mkdec() {
-  dectabs t{};
-  for (int m = 0; m < 16; m++) {
-    for (int b = 0; b < 16; b++) t.shuf[m][b] = 0x80;
-    int k = 0;
-    for (int l = 0; l < 4; l++)
-      if (m >> l & 1) {
-        t.shuf[m][4 * l] = (unsigned char)(2 * k);
-        t.shuf[m][4 * l + 1] = (unsigned char)(2 * k + 1);
-        k++;
-      }
-    t.adv[m] = (unsigned char)(2 * k);
-  }
-  return t;
-}
-alignas(16) constexpr dectabs dtab = mkdec();
-
-// The entries of four slots by scalar loads: gathers are slow on some processors (Zen 2).
-inline __m128i fetch4(const uint32_t *ent, __m128i x) {
-  __m128i s = _mm_and_si128(x, _mm_set1_epi32(2047));
-  __m128i e = _mm_cvtsi32_si128((int)ent[(uint32_t)_mm_cvtsi128_si32(s)]);
-  e = _mm_insert_epi32(e, (int)ent[(uint32_t)_mm_extract_epi32(s, 1)], 1);
-  e = _mm_insert_epi32(e, (int)ent[(uint32_t)_mm_extract_epi32(s, 2)], 2);
-  return _mm_insert_epi32(e, (int)ent[(uint32_t)_mm_extract_epi32(s, 3)], 3);
-}
 
 // Four lanes: x = (x >> 11) * f + slot - cum; the lanes below 2^15 shift in the next words
 // at *p in lane order. xn is below 2^31, so the sign of xn - 2^15 marks them.

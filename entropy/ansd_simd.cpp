@@ -4,43 +4,14 @@
 #include <immintrin.h>
 
 #include "ansd.h"
+#include "ansvec.h"
 
 #ifndef ANSD_SIMD_NAME
 #define ANSD_SIMD_NAME anssdec
 #endif
 
 namespace {
-// Entry m spreads consecutive 16-bit words over the lanes set in m, lowest lane first,
-// each zero-extended to 32 bits; adv is 2 * popcount.
-struct dectabs {
-  unsigned char shuf[16][16];
-  unsigned char adv[16];
-};
 
-constexpr dectabs mkdec() {
-  dectabs t{};
-  for (int m = 0; m < 16; m++) {
-    for (int b = 0; b < 16; b++) t.shuf[m][b] = 0x80;
-    int k = 0;
-    for (int l = 0; l < 4; l++)
-      if (m >> l & 1) {
-        t.shuf[m][4 * l] = (unsigned char)(2 * k);
-        t.shuf[m][4 * l + 1] = (unsigned char)(2 * k + 1);
-        k++;
-      }
-    t.adv[m] = (unsigned char)(2 * k);
-  }
-  return t;
-}
-alignas(16) constexpr dectabs dtab = mkdec();
-
-inline __m128i gather4(const uint32_t *ent, __m128i x) {
-  __m128i s = _mm_and_si128(x, _mm_set1_epi32(2047));
-  __m128i e = _mm_cvtsi32_si128((int)ent[_mm_cvtsi128_si32(s)]);
-  e = _mm_insert_epi32(e, (int)ent[_mm_extract_epi32(s, 1)], 1);
-  e = _mm_insert_epi32(e, (int)ent[_mm_extract_epi32(s, 2)], 2);
-  return _mm_insert_epi32(e, (int)ent[_mm_extract_epi32(s, 3)], 3);
-}
 
 // Four lanes: x = (x >> 11) * f + slot - cum, then the lanes below 2^15 shift in the next
 // words in lane order.
@@ -71,7 +42,7 @@ const unsigned char *ANSD_SIMD_NAME(anxstate *st, const unsigned char *in, const
   // groups that follow a short room go through the checked rest.
   int groups = blocklength >> 3, g = 0;
   for (; g < groups && inend - p >= 16; g++) {
-    __m128i ea = gather4(ent, xa), eb = gather4(ent, xb);
+    __m128i ea = fetch4(ent, xa), eb = fetch4(ent, xb);
     __m128i sym = _mm_packus_epi32(_mm_and_si128(ea, lo8), _mm_and_si128(eb, lo8));
     _mm_storel_epi64((__m128i *)(out + 8 * g), _mm_packus_epi16(sym, sym));
     xa = dec4(xa, ea, &p);
