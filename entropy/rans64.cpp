@@ -114,13 +114,9 @@ int rans_decode_int2(const unsigned char **pp, const unsigned char *end, const r
 
 int ransbcompress(const unsigned char *in, int len, unsigned char *out) {
   if (len <= 0) return 0;
-  uint32_t count[256] = {};
-  for (int i = 0; i < len; i++) count[in[i]]++;
-  int n = 256;
-  while (n > 1 && !count[n - 1]) n--;
   uint16_t f[256];
-  normalize_counts(count, n, (uint32_t)len, f);
-  unsigned char *h = headwrx(f, n, out);
+  int n;
+  unsigned char *h = tanshead(in, len, f, &n, out);
   rans64sym sy[256];
   rans_make_encode_table(f, n, sy);
   unsigned char *end = out + ransbound(len), *w = end;

@@ -158,15 +158,21 @@ size_t tansbound(int len) { return (size_t)len * 3 / 2 + 600; }
 size_t streammax(int len) { return 1 + 8 * (((size_t)len * 12 + 26 + 63) / 64); }
 }  // namespace
 
-int tansbcompress(const unsigned char *in, int len, unsigned char *out) {
-  if (len <= 0) return 0;
+unsigned char *tanshead(const unsigned char *in, int len, uint16_t *f, int *n, unsigned char *out) {
   uint32_t count[256] = {};
   for (int i = 0; i < len; i++) count[in[i]]++;
-  int n = 256;
-  while (n > 1 && !count[n - 1]) n--;
+  int m = 256;
+  while (m > 1 && !count[m - 1]) m--;
+  normalize_counts(count, m, (uint32_t)len, f);
+  *n = m;
+  return headwrx(f, m, out);
+}
+
+int tansbcompress(const unsigned char *in, int len, unsigned char *out) {
+  if (len <= 0) return 0;
   uint16_t f[256];
-  normalize_counts(count, n, (uint32_t)len, f);
-  unsigned char *h = headwrx(f, n, out);
+  int n;
+  unsigned char *h = tanshead(in, len, f, &n, out);
   tansenc *t = new tansenc;
   tans_make_encode_table(f, n, TLOG, t);
   tansbw w = {0, 0, out + tansbound(len), h, 0};

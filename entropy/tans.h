@@ -24,6 +24,10 @@ struct tansdent {
 // (g its integer part, so every present symbol keeps at least 1), then the sum is moved
 // to 4096 one count at a time where count * ln(1 +- 1 / f) is largest.
 void normalize_counts(const uint32_t *count, int n, uint32_t len, uint16_t *f);
+// The block's table as both static coders send it: the counts of in[0..len), normalised
+// into f[0..*n) (n = highest byte present + 1), and its header written at out; returns
+// the end of the header.
+unsigned char *tanshead(const unsigned char *in, int len, uint16_t *f, int *n, unsigned char *out);
 
 // Tables of f[0..n-1], which must sum to 2^log; symbols are spread over the table by
 // steps of 65280 / f in 256 buckets.
