@@ -4,6 +4,33 @@
 
 namespace {
 
+// Offset 16 or more: 16-byte moves, two per step, each reading only bytes
+// already written; writes up to 31 bytes past the match.
+constexpr size_t WIDEOVER = 32;
+inline void copywide(unsigned char *op, size_t off, size_t len) {
+  const unsigned char *s = op - off;
+  unsigned char *const e = op + len;
+  do {
+    lzcopy16(op, s);
+    lzcopy16(op + 16, s + 16);
+    op += 32;
+    s += 32;
+    LZ_OPAQUE(op);
+  } while (op < e);
+}
+
+// The match value of a token: its extension byte b when the code is 15, else
+// the code. The choice follows no pattern a branch could learn, so it is a
+// conditional move.
+inline size_t matchvalue(size_t code, size_t b) {
+#if defined(__x86_64__)
+  __asm__("cmp $15, %1\n\tcmovne %1, %0" : "+r"(b) : "r"(code) : "cc");
+  return b;
+#else
+  return code == 15 ? b : code;
+#endif
+}
+
 // The fast loop runs while a token's header, both extensions and a short
 // literal move fit in the input, and a short literal move with two units after
 // it (14 + 32 bytes) fits in the output.
@@ -37,50 +64,48 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
     const size_t off = lzld16(ip + 1);
     size_t ml = t & 15, ll = t >> 4;
     // The common token: a short literal run, then a match from 8 or more bytes
-    // back with a short code (one or two units) or a one-byte extension.
-    if (__builtin_expect(ll < 15 && off >= 8 && (!CHECKOFF || off <= (size_t)(op + ll - out)), 1)) {
-      if (__builtin_expect(ml < 15, 1)) {
-        lzcopy16(op, ip + 3);
-        ip += 3;
-        LZ_OPAQUE(ip);
-        ip += ll;
-        op += ll;
-        const unsigned char *s = op - off;
+    // back with a short code or a one-byte extension, taken on one path.
+    const size_t mv = matchvalue(ml, ip[3]);
+    if (__builtin_expect(ll < 15 && off >= 8 && mv < 255 && (!CHECKOFF || off <= (size_t)(op + ll - out)), 1)) {
+      // The step over the header: a match code of 15 carries into the
+      // literal code, so (t + 1) >> 4 is the literal count plus the extension
+      // byte, with no compare on the input's chain.
+      const size_t step = (t + 1) >> 4;
+      ip += 3;
+      LZ_OPAQUE(ip);
+      ip += step;
+      lzcopy16(op, ip - ll);
+      op += ll;
+      // The first 32 bytes of the match in any case (16-byte moves give the
+      // same bytes as 8-byte ones from 16 or more back); longer ones go on.
+      const unsigned char *s = op - off;
+      if (__builtin_expect(off >= 16, 1)) {
+        lzcopy16(op, s);
+        lzcopy16(op + 16, s + 16);
+      } else {
         lzcopy8(op, s);
         lzcopy8(op + 8, s + 8);
-        if (ml > 12) {
-          lzcopy8(op + 16, s + 16);
-          lzcopy8(op + 24, s + 24);
-        }
-        op += ml + 4;
-        continue;
+        lzcopy8(op + 16, s + 16);
+        lzcopy8(op + 24, s + 24);
       }
-      const size_t b = ip[3];
-      if (b < 255) {
-        lzcopy16(op, ip + 4);
-        ip += 4;
-        LZ_OPAQUE(ip);
-        ip += ll;
-        op += ll;
-        const size_t len = b + 4, room = (size_t)(oend - op);
-        if (__builtin_expect(len <= room && room - len >= LZ_MATCHOVER, 1)) {
-          // 19 bytes or more: two units at least.
-          const unsigned char *s = op - off;
-          lzcopy8(op, s);
-          lzcopy8(op + 8, s + 8);
-          lzcopy8(op + 16, s + 16);
-          lzcopy8(op + 24, s + 24);
-          if (len > 32) lzcopyfar(op + 32, off, len - 32);
+      const size_t len = mv + 4;
+      if (__builtin_expect(len > 32, 0)) {
+        const size_t room = (size_t)(oend - op);
+        if (len <= room && room - len >= WIDEOVER) {
+          if (off >= 16)
+            copywide(op + 32, off, len - 32);
+          else
+            lzcopyfar(op + 32, off, len - 32);
         } else {
           if (len > room) {
             r = FAST_BAD;
             break;
           }
-          lzcopyexact(op, off, len);
+          lzcopyexact(op + 32, off, len - 32);
         }
-        op += len;
-        continue;
       }
+      op += len;
+      continue;
     }
     // Any other token, every check made.
     ip += 3;
