@@ -60,20 +60,26 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
       setlim();
       if (op >= lim) break;
     }
-    const unsigned t = ip[0];
-    const size_t off = lzld16(ip + 1);
-    size_t ml = t & 15, ll = t >> 4;
-    // The common token: a short literal run, then a match from 8 or more bytes
-    // back with a short code or a one-byte extension, taken on one path.
-    const size_t mv = matchvalue(ml, ip[3]);
-    if (__builtin_expect(ll < 15 && off >= 8 && mv < 255 && (!CHECKOFF || off <= (size_t)(op + ll - out)), 1)) {
-      // The step over the header: a match code of 15 carries into the
-      // literal code, so (t + 1) >> 4 is the literal count plus the extension
-      // byte, with no compare on the input's chain.
-      const size_t step = (t + 1) >> 4;
-      ip += 3;
-      LZ_OPAQUE(ip);
-      ip += step;
+    {
+      const unsigned t = ip[0];
+      const size_t off = lzld16(ip + 1);
+      const size_t ll = t >> 4;
+      // The common token: a short literal run, then a match from 8 or more
+      // bytes back with a short code or a one-byte extension, on one path.
+      const size_t mv = matchvalue(t & 15, ip[3]);
+      // Each test is its own branch on a value known early (the empty asm
+      // statements keep the compiler from merging them into one late test).
+      if (__builtin_expect(ll >= 15, 0)) goto other;
+      __asm__("");
+      if (__builtin_expect(off < 8, 0)) goto other;
+      __asm__("");
+      if (__builtin_expect(mv >= 255, 0)) goto other;
+      if (CHECKOFF && __builtin_expect(off > (size_t)(op + ll - out), 0)) goto other;
+      // The step over the header and the literals: a match code of 15 carries
+      // into the literal code, so (t + 1) >> 4 is the literal count plus the
+      // extension byte, and 48 more adds the 3 header bytes; no compare sits
+      // on the input's chain.
+      ip += (t + 49) >> 4;
       lzcopy16(op, ip - ll);
       op += ll;
       // The first 32 bytes of the match in any case (16-byte moves give the
@@ -107,7 +113,13 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
       op += len;
       continue;
     }
-    // Any other token, every check made.
+  other:
+    // Any other token, every check made; its fields are read again, so that
+    // the common path keeps nothing alive for it.
+    LZ_OPAQUE(ip);
+    const unsigned t = ip[0];
+    const size_t off = lzld16(ip + 1);
+    size_t ml = t & 15, ll = t >> 4;
     ip += 3;
     if (ml == 15) ml = lzgetext(ip);
     if (ll < 15) {
