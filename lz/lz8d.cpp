@@ -19,6 +19,26 @@ inline void copywide(unsigned char *op, size_t off, size_t len) {
   } while (op < e);
 }
 
+// Byte by byte, for the few matches that end too near the output's end for
+// wide moves; kept a plain loop (no vector code behind overlap tests).
+inline void copybytes(unsigned char *op, size_t off, size_t len) {
+  const unsigned char *s = op - off;
+  for (size_t i = 0; i < len; i++) {
+    op[i] = s[i];
+    LZ_OPAQUE(op);
+  }
+}
+
+// A match of len bytes with any offset of 1 or more, wide when room allows.
+inline void copymatch(unsigned char *op, size_t off, size_t len, size_t room) {
+  if (room - len < LZ_MATCHOVER)
+    copybytes(op, off, len);
+  else if (off >= 8)
+    lzcopyfar(op, off, len);
+  else
+    lzcopynear(op, off, len);
+}
+
 // The match value of a token: its extension byte b when the code is 15, else
 // the code. The choice follows no pattern a branch could learn, so it is a
 // conditional move.
@@ -107,7 +127,7 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
             r = FAST_BAD;
             break;
           }
-          lzcopyexact(op + 32, off, len - 32);
+          copybytes(op + 32, off, len - 32);
         }
       }
       op += len;
@@ -149,7 +169,7 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
       r = FAST_BAD;
       break;
     }
-    lzcopymatch(op, off, ml, room);
+    copymatch(op, off, ml, room);
     op += ml;
     setlim();
   }
@@ -199,7 +219,7 @@ int lz8d(lzparams *p) {
     ml += 4;
     const size_t room = (size_t)(oend - op);
     if (ml > room) return -1;
-    lzcopymatch(op, off, ml, room);
+    copymatch(op, off, ml, room);
     op += ml;
   }
 
