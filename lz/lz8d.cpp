@@ -118,9 +118,12 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
       if (__builtin_expect(len > 32, 0)) {
         const size_t room = (size_t)(oend - op);
         if (len <= room && room - len >= WIDEOVER) {
-          if (off >= 16)
-            copywide(op + 32, off, len - 32);
-          else
+          if (off >= 16) {
+            // Most long matches end within 64 bytes: those take no loop.
+            lzcopy16(op + 32, s + 32);
+            lzcopy16(op + 48, s + 48);
+            if (len > 64) copywide(op + 64, off, len - 64);
+          } else
             lzcopyfar(op + 32, off, len - 32);
         } else {
           if (len > room) {
