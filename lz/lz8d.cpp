@@ -6,7 +6,6 @@ namespace {
 
 // Offset 16 or more: 16-byte moves, two per step, each reading only bytes
 // already written; writes up to 31 bytes past the match.
-constexpr size_t WIDEOVER = 32;
 inline void copywide(unsigned char *op, size_t off, size_t len) {
   const unsigned char *s = op - off;
   unsigned char *const e = op + len;
@@ -18,6 +17,10 @@ inline void copywide(unsigned char *op, size_t off, size_t len) {
     LZ_OPAQUE(op);
   } while (op < e);
 }
+
+// Room past a long match (33 bytes or more) that the fast loop's wide copy
+// needs: its first 96 bytes are moved in any case, then copywide goes on.
+constexpr size_t LONGOVER = 96 - 33;
 
 // Byte by byte, for the few matches that end too near the output's end for
 // wide moves; kept a plain loop (no vector code behind overlap tests).
@@ -117,12 +120,14 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
       const size_t len = mv + 4;
       if (__builtin_expect(len > 32, 0)) {
         const size_t room = (size_t)(oend - op);
-        if (len <= room && room - len >= WIDEOVER) {
+        if (len <= room && room - len >= LONGOVER) {
           if (off >= 16) {
-            // Most long matches end within 64 bytes: those take no loop.
+            // Most long matches end within 96 bytes: those take no loop.
             lzcopy16(op + 32, s + 32);
             lzcopy16(op + 48, s + 48);
-            if (len > 64) copywide(op + 64, off, len - 64);
+            lzcopy16(op + 64, s + 64);
+            lzcopy16(op + 80, s + 80);
+            if (len > 96) copywide(op + 96, off, len - 96);
           } else
             lzcopyfar(op + 32, off, len - 32);
         } else {
