@@ -190,8 +190,15 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
 
 // The fast loop's speed depends on where its branches fall in the
 // instruction cache lines; a 64-byte-aligned entry and 32-byte-aligned loops
-// give it the same layout in every binary that links it.
-[[gnu::aligned(64), gnu::optimize("align-loops=32")]] int lz8d(lzparams *p) {
+// give it the same layout in every binary that links it (clang knows no
+// per-function loop alignment).
+#if defined(__clang__)
+#define LZ8D_LAYOUT [[gnu::aligned(64)]]
+#else
+#define LZ8D_LAYOUT [[gnu::aligned(64), gnu::optimize("align-loops=32")]]
+#endif
+
+LZ8D_LAYOUT int lz8d(lzparams *p) {
   const unsigned char *ip = p->in;
   const size_t inlen = (uint32_t)p->inlen, outlen = (uint32_t)p->outlen;
   const unsigned char *const iend = ip + inlen;
