@@ -93,6 +93,26 @@ TEST(LzDecoders, MatchAPlainDecoderOnGeneratedTokens) {
   }
 }
 
+// Long lists, so that the fast loops run far past their start and their
+// 64 KiB warm-up before the exact tail takes over.
+TEST(LzDecoders, MatchAPlainDecoderOnLongTokenLists) {
+  std::mt19937 g(77);
+  for (const Fmt &fm : kFormats) {
+    for (int round = 0; round < 3; round++) {
+      std::vector<Token> toks;
+      Bytes lits;
+      generate(fm, g, 12000, &toks, &lits);
+      const Bytes s = writetokens(fm.f, toks, lits), want = expand(toks, lits);
+      SCOPED_TRACE(std::string(fm.name) + " round " + std::to_string(round));
+      ASSERT_GT(want.size(), (size_t)(1 << 18));
+      decoded d = decode(fm.dec, fm.lev, s, want.size());
+      ASSERT_TRUE(d.out == want);
+      EXPECT_EQ(d.ret, (int)s.size());
+      EXPECT_TRUE(d.guards);
+    }
+  }
+}
+
 // Streams that break a rule of the format, each caught.
 TEST(LzDecoders, RejectBrokenTokens) {
   struct Case {
