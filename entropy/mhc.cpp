@@ -6,22 +6,28 @@
 
 std::atomic<int> hfbmi2{-1};
 
-unsigned cntcalc(const unsigned char* in, uint32_t n, uint32_t* counts) {
-  // One sub-histogram per byte lane, so runs of one value do not serialise on a
-  // counter (four measure faster than eight: less to clear and add per block).
-  uint32_t sub[4][256];
-  std::memset(sub, 0, sizeof sub);
-  uint32_t i = 0;
-  for (; n - i >= 16; i += 16) {
+namespace {
+
+// The byte counts of a block by bit stream: the bytes g[0..gn) (whole groups of
+// 16) by position mod 4, then the t bytes at tail into sub[tl]. One table per
+// lane also keeps runs of one value from serialising on a counter.
+void lanecount(const unsigned char* g, uint32_t gn, const unsigned char* tail, uint32_t t, unsigned tl,
+               uint32_t sub[4][256]) {
+  std::memset(sub, 0, 4 * sizeof sub[0]);
+  for (uint32_t i = 0; i < gn; i += 16) {
     for (unsigned w = 0; w < 4; w++) {
-      uint32_t v = mhld32(in + i + 4 * w);
+      uint32_t v = mhld32(g + i + 4 * w);
       sub[0][v & 0xff]++;
       sub[1][(v >> 8) & 0xff]++;
       sub[2][(v >> 16) & 0xff]++;
       sub[3][v >> 24]++;
     }
   }
-  for (; i < n; i++) sub[0][in[i]]++;
+  for (uint32_t i = 0; i < t; i++) sub[tl][tail[i]]++;
+}
+
+// counts = the sum of the four; returns the highest byte value present + 1 (at least 1).
+unsigned sumlanes(uint32_t sub[4][256], uint32_t* counts) {
   // Row by row, so the sum runs over whole vectors.
   for (unsigned s = 0; s < 256; s++) counts[s] = sub[0][s];
   for (unsigned h = 1; h < 4; h++)
@@ -29,6 +35,15 @@ unsigned cntcalc(const unsigned char* in, uint32_t n, uint32_t* counts) {
   unsigned top = 255;
   while (top > 0 && counts[top] == 0) top--;
   return top + 1;
+}
+
+}  // namespace
+
+unsigned cntcalc(const unsigned char* in, uint32_t n, uint32_t* counts) {
+  uint32_t sub[4][256];
+  uint32_t gn = n & ~15u;
+  lanecount(in, gn, in + gn, n - gn, 0, sub);
+  return sumlanes(sub, counts);
 }
 
 // Sorts sym[0..k) by counts ascending; equal counts keep their order.
@@ -195,8 +210,9 @@ struct hfw {
 
 struct hfenc {
   hfw w[4];
-  unsigned char* heap[4];  // scratch bodies once a quarter of the region ran out
-  bool scratch;
+  unsigned char* spare[4];  // where a stream's last bytes are coded, or null
+  unsigned char* base[4];   // the body bytes they belong to
+  size_t rest[4];
 };
 
 inline void put(hfw* w, uint32_t v, unsigned len) {
@@ -210,12 +226,6 @@ inline void store(hfw* w) {
   w->pos -= bytes;
   w->acc <<= bytes * 8;
   w->nb &= 7;
-}
-
-// Elias gamma of v >= 1: floor(log2 v) zeros, then v.
-inline void putgamma(hfw* w, uint32_t v) {
-  unsigned fl = 31 - (unsigned)__builtin_clz(v);
-  put(w, v, 2 * fl + 1);
 }
 
 inline void putsym(hfw* w, const uint64_t* top, unsigned char c) {
@@ -254,9 +264,10 @@ __attribute__((always_inline)) inline void putgroups(hfenc* e, const uint64_t* t
         uint64_t x = (t[0] | t[1] >> (l1 & 63) | t[2] >> (l2 & 63) | t[3] >> (l3 & 63)) & ~(uint64_t)63;
         acc[k] |= x >> nb[k];
         mhst64(pos[k] - 8, acc[k]);
-        uint64_t s4 = nb[k] + (l4 & 63);  // at most 7 + 48
-        pos[k] -= s4 >> 3;
-        acc[k] <<= s4 & 0x38;
+        uint64_t s4 = nb[k] + l4;  // low 6 bits at most 7 + 48, code bits above
+        uint64_t c = s4 & 0x38;
+        pos[k] -= c >> 3;
+        acc[k] <<= c;
         nb[k] = s4 & 7;
       }
     }
@@ -277,7 +288,7 @@ __attribute__((target("bmi2"))) void putgroupsbmi2(hfenc* e, const uint64_t* top
 
 // The canonical codes of lens[0..n) as coding entries: the code at the top, its
 // length in the low 6 bits, 0 for an absent symbol.
-void toptab(const uint16_t* lens, unsigned n, uint64_t* top) {
+void toptab(const uint8_t* lens, unsigned n, uint64_t* top) {
   unsigned nlen[HFMAXLEN + 2] = {};
   for (unsigned s = 0; s < n; s++) nlen[lens[s]]++;
   uint64_t next[HFMAXLEN + 1];
@@ -297,158 +308,225 @@ void codegroups(hfenc* e, const uint64_t* top, const unsigned char* blk, uint32_
     putgroups<Rev>(e, top, blk, m);
 }
 
-// Moves stream k's body into a heap area with at least need + 8 free bytes below it.
-bool regrow(hfenc* e, unsigned k, uint64_t need) {
-  hfw* w = &e->w[k];
-  size_t len = (size_t)(w->top - w->pos);
-  size_t cap = (size_t)(w->top - w->floor);
-  size_t want = len + need + 64;
-  if (e->scratch && cap * 2 > want) want = cap * 2;
-  unsigned char* mem = (unsigned char*)std::malloc(want);
-  if (!mem) return false;
-  std::memcpy(mem + want - len, w->pos, len);
-  if (e->heap[k]) std::free(e->heap[k]);
-  e->heap[k] = mem;
-  w->floor = mem;
-  w->top = mem + want;
-  w->pos = w->top - len;
-  return true;
+// The code-length list of lens[0..n), each group of entries handed to put as
+// (value, bits) pairs followed by a call of done.
+template <class Put, class Done>
+void lenlist(const uint8_t* lens, unsigned n, Put put, Done done) {
+  for (unsigned i = 0; i < n;) {
+    unsigned L = lens[i];
+    unsigned r = 0;
+    while (i + 1 + r < n && lens[i + 1 + r] == L) r++;
+    put(L, 4);
+    if (r == 0) {
+      i++;
+    } else if (r == 1) {
+      put(L, 4);
+      i += 2;
+    } else {
+      put(15, 4);
+      unsigned fl = 31 - (unsigned)__builtin_clz(r - 1);  // Elias gamma of r - 1
+      put(r - 1, 2 * fl + 1);
+      i += r + 1;
+    }
+    done();
+  }
 }
 
-// Before a block: makes room for need[k] bytes (plus the 8 of a store) in every
-// stream. The first shortfall moves all four streams to scratch, so the final
-// assembly never copies a body over one not yet copied.
+// One block as both passes cut it.
+struct hfblk {
+  const unsigned char* p;
+  uint32_t m;
+  uint32_t groups;
+};
+
+hfblk blockat(const unsigned char* in, uint32_t left, uint32_t m, bool rev, uint32_t done) {
+  // Reversed, the block is in[left - m, left) read backwards.
+  hfblk b;
+  b.p = rev ? in + (left - m) : in + done;
+  b.m = m;
+  b.groups = m / 16;
+  return b;
+}
+
+// Counts a block, builds its code lengths into rec (kind, n - 1, then n lengths;
+// a single-symbol block is kind 0 and its value) and adds the bits it gives each
+// stream to bits[]. Returns the record's length.
+unsigned planblock(const hfblk& b, bool rev, uint8_t* rec, uint64_t* bits) {
+  uint32_t sub[4][256], counts[256];
+  uint32_t gn = 16 * b.groups, t = b.m - gn;
+  // Reversed, byte j of the block is p[m - 1 - j]: the groups are p[t, m) with
+  // their lanes mirrored, the tail p[0, t).
+  if (rev)
+    lanecount(b.p + t, gn, b.p, t, 3, sub);
+  else
+    lanecount(b.p, gn, b.p + gn, t, 0, sub);
+  unsigned n = sumlanes(sub, counts);
+  rec[1] = (uint8_t)(n - 1);
+  if (counts[n - 1] == b.m) {
+    rec[0] = 0;
+    bits[0] += 9;
+    return 2;
+  }
+  rec[0] = 1;
+  uint16_t lens[256];
+  mhenclen(counts, n, HFMAXLEN, lens);
+  uint8_t* l8 = rec + 2;
+  for (unsigned s = 0; s < n; s++) l8[s] = (uint8_t)lens[s];
+  uint64_t hb = n == 256 ? 2 : 10;
+  lenlist(l8, n, [&](unsigned, unsigned len) { hb += len; }, [] {});
+  bits[0] += hb;
+  for (unsigned k = 0; k < 4; k++) {
+    const uint32_t* c = sub[rev ? 3 - k : k];
+    uint64_t sum = 0;
+    for (unsigned s = 0; s < n; s++) sum += c[s] * l8[s];
+    bits[k] += sum;
+  }
+  return 2 + n;
+}
+
+// Before a block: a stream without room below it for the most this block can add
+// (and the 8 bytes of a store) codes the rest into a spare area, copied into place
+// at the end, so its stores never reach into the body below.
 bool makeroom(hfenc* e, const uint64_t* need) {
   for (unsigned k = 0; k < 4; k++) {
     hfw* w = &e->w[k];
-    if ((uint64_t)(w->pos - w->floor) >= need[k] + 8) continue;
-    if (!e->scratch) {
-      for (unsigned j = 0; j < 4; j++)
-        if (!regrow(e, j, need[j])) return false;
-      e->scratch = true;
-      return true;
-    }
-    if (!regrow(e, k, need[k])) return false;
+    if (e->spare[k] || (uint64_t)(w->pos - w->floor) >= need[k] + 8) continue;
+    size_t rest = (size_t)(w->pos - w->floor);
+    unsigned char* mem = (unsigned char*)std::malloc(rest + 8);
+    if (!mem) return false;
+    e->spare[k] = mem;
+    e->base[k] = w->floor;
+    e->rest[k] = rest;
+    w->floor = mem + 8;
+    w->pos = w->floor + rest;
   }
   return true;
 }
 
-void freeheap(hfenc* e) {
-  for (unsigned k = 0; k < 4; k++) std::free(e->heap[k]);
+void freespare(hfenc* e) {
+  for (unsigned k = 0; k < 4; k++) std::free(e->spare[k]);
 }
 
 }  // namespace
 
 // The encoder of both layouts. The reverse-order twin codes the input from its
-// end (blocks cut from the end, each block's bytes last to first), has a 12-byte
-// head without the total length, and takes its quarters from the whole region.
+// end (blocks cut from the end, each block's bytes last to first) and has a
+// 12-byte head without the total length. A first pass builds every block's code
+// and so the exact length of each body; the second writes each body in its place.
 static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned bsize, unsigned char* out,
                                unsigned char* outend, bool rev) {
   const size_t headlen = rev ? 12 : HFHEAD;
   if ((size_t)(outend - out) < headlen) return out;
-  size_t q = (size_t)(outend - (out + (rev ? 0 : HFHEAD))) / 4;
+  const uint32_t bs = (bsize == 0 || bsize > inlen) ? (inlen ? inlen : 1) : bsize;
+  const uint64_t nblocks = inlen ? (inlen - 1) / bs + 1 : 0;
+
+  // The block records of the first pass, kept when they take little room next to
+  // the input; otherwise the second pass builds each block's code again.
+  uint8_t one[2 + 256];
+  uint8_t* recs = one;
+  const bool keep = nblocks > 1 && nblocks * (2 + 256) <= (uint64_t)inlen + 65536;
+  if (keep) {
+    recs = (uint8_t*)std::malloc(nblocks * (2 + 256));
+    if (!recs) return out;
+  }
+  uint64_t bits[4] = {0, 0, 0, 0};
+  {
+    uint8_t* r = recs;
+    for (uint32_t done = 0, left = inlen; left > 0;) {
+      uint32_t m = bs > left ? left : bs;
+      r += planblock(blockat(in, left, m, rev, done), rev, r, bits);
+      if (!keep) r = recs;
+      done += m;
+      left -= m;
+    }
+  }
+
+  // Bodies 3, 2, 1, 0 in turn behind the head.
+  size_t total = headlen;
+  uint32_t end[4];
+  for (int k = 3; k >= 0; k--) {
+    total += (size_t)((bits[k] + 7) / 8);
+    end[k] = (uint32_t)total;
+  }
+  if (total > (size_t)(outend - out) || total > UINT32_MAX) {
+    if (keep) std::free(recs);
+    return out;
+  }
   hfenc e;
   for (unsigned k = 0; k < 4; k++) {
-    e.w[k].top = e.w[k].pos = outend - k * q;
-    e.w[k].floor = outend - (k + 1) * q;
+    e.w[k].top = e.w[k].pos = out + end[k];
+    e.w[k].floor = k < 3 ? out + end[k + 1] : out + headlen;
     e.w[k].acc = 0;
     e.w[k].nb = 0;
-    e.heap[k] = nullptr;
+    e.spare[k] = nullptr;
   }
-  e.scratch = false;
 
-  uint32_t counts[256];
-  uint16_t lens[256];
   uint64_t top[256];  // the block's bytes are below n
-  const unsigned char* p = in;
-  uint32_t left = inlen;
-  while (left > 0) {
-    uint32_t m = (bsize == 0 || bsize > left) ? left : bsize;
-    uint64_t groups = m / 16, tail = m % 16;
-    // Room bounds: a code-length list costs at most 4 bits per entry and 23 bits
-    // per run of equal lengths (at most 2m + 1 runs); codes are at most 12 bits.
-    uint64_t listbits = 23 * (2 * (uint64_t)m + 1);
-    if (listbits > 1024) listbits = 1024;
+  const uint8_t* r = recs;
+  bool ok = true;
+  for (uint32_t done = 0, left = inlen; left > 0;) {
+    uint32_t m = bs > left ? left : bs;
+    hfblk b = blockat(in, left, m, rev, done);
+    uint64_t groups = b.groups, tail = m % 16;
+    // Room bounds: a code-length list costs at most 4 bits per entry; codes are at most 12 bits.
     uint64_t need[4];
-    need[0] = (10 + listbits + 12 * (groups * 4 + tail)) / 8 + 1;
+    need[0] = (10 + 1024 + 12 * (groups * 4 + tail)) / 8 + 1;
     need[1] = need[2] = need[3] = (12 * groups * 4) / 8 + 1;
     if (!makeroom(&e, need)) {
-      freeheap(&e);
-      return out;
+      ok = false;
+      break;
     }
-
-    // Reversed, the block is in[left - m, left) read backwards.
-    const unsigned char* blk = rev ? in + (left - m) : p;
-    unsigned n = cntcalc(blk, m, counts);
+    if (!keep) {
+      uint64_t unused[4];
+      planblock(b, rev, recs, unused);
+    }
     hfw* w0 = &e.w[0];
-    if (counts[n - 1] == m) {
+    unsigned n = r[1] + 1u;
+    if (r[0] == 0) {
       put(w0, 0x100 | (n - 1), 9);
       store(w0);
+      r += 2;
     } else {
-      mhenclen(counts, n, HFMAXLEN, lens);
+      const uint8_t* lens = r + 2;
       toptab(lens, n, top);
       if (n == 256)
         put(w0, 0, 2);
       else
         put(w0, 0x100 | (n - 1), 10);
       store(w0);
-      for (unsigned i = 0; i < n;) {
-        unsigned L = lens[i];
-        unsigned r = 0;
-        while (i + 1 + r < n && lens[i + 1 + r] == L) r++;
-        put(w0, L, 4);
-        if (r == 0) {
-          i++;
-        } else if (r == 1) {
-          put(w0, L, 4);
-          i += 2;
-        } else {
-          put(w0, 15, 4);
-          putgamma(w0, r - 1);
-          i += r + 1;
-        }
-        store(w0);
-      }
+      lenlist(lens, n, [&](unsigned v, unsigned len) { put(w0, v, len); }, [&] { store(w0); });
       if (rev)
-        codegroups<true>(&e, top, blk, m);
+        codegroups<true>(&e, top, b.p, m);
       else
-        codegroups<false>(&e, top, blk, m);
+        codegroups<false>(&e, top, b.p, m);
       for (uint64_t t = 0; t < tail; t++) {
-        putsym(w0, top, rev ? blk[m - 1 - (16 * groups + t)] : p[16 * groups + t]);
+        putsym(w0, top, rev ? b.p[m - 1 - (16 * groups + t)] : b.p[16 * groups + t]);
         store(w0);
       }
+      r += 2 + n;
     }
-    p += m;
+    if (!keep) r = recs;
+    done += m;
     left -= m;
   }
+  if (keep) std::free(recs);
+  if (!ok) {
+    freespare(&e);
+    return out;
+  }
 
-  // Complete each last partial byte with zeros; makeroom left at least 8 bytes.
-  size_t len[4];
-  size_t total = headlen;
+  // Complete each last partial byte with zeros, and bring spare areas into place.
   for (unsigned k = 0; k < 4; k++) {
     hfw* w = &e.w[k];
     if (w->nb) *--w->pos = (unsigned char)(w->acc >> 56);
-    len[k] = (size_t)(w->top - w->pos);
-    total += len[k];
-  }
-  if (total > (size_t)(outend - out) || total > UINT32_MAX) {
-    freeheap(&e);
-    return out;
-  }
-  // Bodies 3, 2, 1, 0 in turn; in place each destination lies below the sources still to move.
-  unsigned char* d = out + headlen;
-  uint32_t end[4];
-  for (int k = 3; k >= 0; k--) {
-    std::memmove(d, e.w[k].pos, len[k]);
-    d += len[k];
-    end[k] = (uint32_t)(d - out);
+    if (e.spare[k]) std::memcpy(e.base[k], e.spare[k] + 8, e.rest[k]);
   }
   if (rev)
     for (unsigned k = 1; k < 4; k++) mhst32(out + 4 * (k - 1), end[k]);
   else
     for (unsigned k = 0; k < 4; k++) mhst32(out + 4 * k, end[k]);
-  freeheap(&e);
-  return d;
+  freespare(&e);
+  return out + total;
 }
 
 unsigned char* mheenc(const unsigned char* in, uint32_t inlen, unsigned bsize, unsigned char* out,
