@@ -1,10 +1,13 @@
 #include "mhc.h"
 
+#include <immintrin.h>
+
 #include <cstdlib>
 
 #include "mh.h"
 
 std::atomic<int> hfbmi2{-1};
+std::atomic<int> hfavx2{-1};
 
 namespace {
 
@@ -286,6 +289,79 @@ __attribute__((target("bmi2"))) void putgroupsbmi2(hfenc* e, const uint64_t* top
   putgroups<Rev>(e, top, blk, m);
 }
 
+// The same groups with the four streams in the four 64-bit lanes of AVX2
+// registers: the entries of byte i of each stream's share of a group fill one
+// register, and the joins, shifts and counts run on all four streams at once.
+template <bool Rev>
+__attribute__((target("avx2,bmi2"))) void putgroupsavx2(hfenc* e, const uint64_t* top, const unsigned char* blk,
+                                                      uint32_t m) {
+  const uint32_t groups = m / 16;
+  __m256i acc = _mm256_set_epi64x((long long)e->w[3].acc, (long long)e->w[2].acc, (long long)e->w[1].acc,
+                                  (long long)e->w[0].acc);
+  __m256i nb = _mm256_set_epi64x(e->w[3].nb, e->w[2].nb, e->w[1].nb, e->w[0].nb);
+  __m256i pos = _mm256_set_epi64x((long long)e->w[3].pos, (long long)e->w[2].pos, (long long)e->w[1].pos,
+                                  (long long)e->w[0].pos);
+  const __m256i m63 = _mm256_set1_epi64x(63), m38 = _mm256_set1_epi64x(0x38), m7 = _mm256_set1_epi64x(7);
+  const __m256i eight = _mm256_set1_epi64x(8);
+  for (uint32_t gi = 0; gi < groups; gi++) {
+    // The group's 16 bytes in order, in two words (reversed: byte j is g[15 - j]).
+    uint64_t w[2];
+    if (Rev) {
+      const unsigned char* g = blk + m - 16 * ((size_t)gi + 1);
+      w[0] = __builtin_bswap64(mhld64(g + 8));
+      w[1] = __builtin_bswap64(mhld64(g));
+    } else {
+      const unsigned char* g = blk + 16 * (size_t)gi;
+      w[0] = mhld64(g);
+      w[1] = mhld64(g + 8);
+    }
+    // t[i], lane s: the entry of group byte 4i + s.
+    __m256i t[4];
+    for (unsigned i = 0; i < 4; i++) {
+      uint64_t v = w[i / 2] >> (32 * (i % 2));
+      t[i] = _mm256_set_epi64x((long long)top[(v >> 24) & 255], (long long)top[(v >> 16) & 255],
+                               (long long)top[(v >> 8) & 255], (long long)top[v & 255]);
+    }
+    // As in putgroups; the vector shifts take their whole count, hence the masks.
+    __m256i l1 = t[0], l2 = _mm256_add_epi64(l1, t[1]), l3 = _mm256_add_epi64(l2, t[2]);
+    __m256i l4 = _mm256_add_epi64(l3, t[3]);
+    __m256i x = _mm256_or_si256(_mm256_or_si256(t[0], _mm256_srlv_epi64(t[1], _mm256_and_si256(l1, m63))),
+                                _mm256_or_si256(_mm256_srlv_epi64(t[2], _mm256_and_si256(l2, m63)),
+                                                _mm256_srlv_epi64(t[3], _mm256_and_si256(l3, m63))));
+    acc = _mm256_or_si256(acc, _mm256_srlv_epi64(_mm256_andnot_si256(m63, x), nb));
+    __m256i at = _mm256_sub_epi64(pos, eight);
+    __m128i alo = _mm256_castsi256_si128(at), ahi = _mm256_extracti128_si256(at, 1);
+    __m128i vlo = _mm256_castsi256_si128(acc), vhi = _mm256_extracti128_si256(acc, 1);
+    _mm_storel_epi64((__m128i*)_mm_cvtsi128_si64(alo), vlo);
+    _mm_storel_epi64((__m128i*)_mm_extract_epi64(alo, 1), _mm_unpackhi_epi64(vlo, vlo));
+    _mm_storel_epi64((__m128i*)_mm_cvtsi128_si64(ahi), vhi);
+    _mm_storel_epi64((__m128i*)_mm_extract_epi64(ahi, 1), _mm_unpackhi_epi64(vhi, vhi));
+    __m256i s4 = _mm256_add_epi64(nb, _mm256_and_si256(l4, m63));
+    __m256i c = _mm256_and_si256(s4, m38);
+    pos = _mm256_sub_epi64(pos, _mm256_srli_epi64(c, 3));
+    acc = _mm256_sllv_epi64(acc, c);
+    nb = _mm256_and_si256(s4, m7);
+  }
+  alignas(32) uint64_t a[4], n[4], p[4];
+  _mm256_store_si256((__m256i*)a, acc);
+  _mm256_store_si256((__m256i*)n, nb);
+  _mm256_store_si256((__m256i*)p, pos);
+  for (unsigned k = 0; k < 4; k++) {
+    e->w[k].acc = a[k];
+    e->w[k].nb = (unsigned)n[k];
+    e->w[k].pos = (unsigned char*)p[k];
+  }
+}
+
+bool mhavx2() {
+  int v = hfavx2.load(std::memory_order_relaxed);
+  if (v < 0) {
+    v = __builtin_cpu_supports("avx2") ? 1 : 0;
+    hfavx2.store(v, std::memory_order_relaxed);
+  }
+  return v != 0;
+}
+
 // The canonical codes of lens[0..n) as coding entries: the code at the top, its
 // length in the low 6 bits, 0 for an absent symbol.
 void toptab(const uint8_t* lens, unsigned n, uint64_t* top) {
@@ -302,33 +378,41 @@ void toptab(const uint8_t* lens, unsigned n, uint64_t* top) {
 
 template <bool Rev>
 void codegroups(hfenc* e, const uint64_t* top, const unsigned char* blk, uint32_t m) {
-  if (mhbmi2())
+  if (mhbmi2() && mhavx2())
+    putgroupsavx2<Rev>(e, top, blk, m);
+  else if (mhbmi2())
     putgroupsbmi2<Rev>(e, top, blk, m);
   else
     putgroups<Rev>(e, top, blk, m);
 }
 
-// The code-length list of lens[0..n), each group of entries handed to put as
-// (value, bits) pairs followed by a call of done.
-template <class Put, class Done>
-void lenlist(const uint8_t* lens, unsigned n, Put put, Done done) {
-  for (unsigned i = 0; i < n;) {
-    unsigned L = lens[i];
-    unsigned r = 0;
-    while (i + 1 + r < n && lens[i + 1 + r] == L) r++;
-    put(L, 4);
-    if (r == 0) {
-      i++;
-    } else if (r == 1) {
-      put(L, 4);
-      i += 2;
-    } else {
-      put(15, 4);
-      unsigned fl = 31 - (unsigned)__builtin_clz(r - 1);  // Elias gamma of r - 1
-      put(r - 1, 2 * fl + 1);
-      i += r + 1;
+// The code-length list of lens[0..n), one put(value, bits) per run of equal
+// lengths. The runs come from a bit set of the entries that differ from the one
+// before, made 16 at a time; lens must be readable from 1 byte before to 16 past n.
+template <class Put>
+void lenlist(const uint8_t* lens, unsigned n, Put put) {
+  uint64_t starts[5] = {};  // bit i: a run starts at entry i; bit n marks the end
+  for (unsigned c = 0; 16 * c < n; c++) {
+    __m128i a = _mm_loadu_si128((const __m128i*)(lens + 16 * c));
+    __m128i b = _mm_loadu_si128((const __m128i*)(lens + 16 * c - 1));
+    uint64_t d = ~(unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)) & 0xffffu;
+    starts[c / 4] |= d << (16 * (c % 4));
+  }
+  starts[n / 64] &= ~(uint64_t)0 >> 1 >> (63 - n % 64);  // bits n and up cleared
+  starts[n / 64] |= (uint64_t)1 << (n % 64);
+  starts[0] &= ~(uint64_t)1;  // entry 0 starts the first run
+  unsigned i = 0;
+  for (unsigned w = 0; w < 5; w++) {
+    for (uint64_t m = starts[w]; m; m &= m - 1) {
+      unsigned next = 64 * w + (unsigned)__builtin_ctzll(m);
+      unsigned L = lens[i], r = next - i - 1;  // the entries after i that repeat L
+      // L; L twice; or L, 15 and the Elias gamma of r - 1 (floor(log2) zeros, then r - 1).
+      unsigned fl = 31 - (unsigned)__builtin_clz((r - 1) | 1);
+      uint32_t v = r == 0 ? L : r == 1 ? L * 17 : (L * 16 + 15) << (2 * fl + 1) | (r - 1);
+      unsigned bits = r == 0 ? 4 : r == 1 ? 8 : 9 + 2 * fl;
+      put(v, bits);
+      i = next;
     }
-    done();
   }
 }
 
@@ -373,7 +457,7 @@ unsigned planblock(const hfblk& b, bool rev, uint8_t* rec, uint64_t* bits) {
   uint8_t* l8 = rec + 2;
   for (unsigned s = 0; s < n; s++) l8[s] = (uint8_t)lens[s];
   uint64_t hb = n == 256 ? 2 : 10;
-  lenlist(l8, n, [&](unsigned, unsigned len) { hb += len; }, [] {});
+  lenlist(l8, n, [&](uint32_t, unsigned len) { hb += len; });
   bits[0] += hb;
   for (unsigned k = 0; k < 4; k++) {
     const uint32_t* c = sub[rev ? 3 - k : k];
@@ -422,11 +506,11 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
 
   // The block records of the first pass, kept when they take little room next to
   // the input; otherwise the second pass builds each block's code again.
-  uint8_t one[2 + 256];
+  uint8_t one[2 + 256 + 16] = {};  // and the padding lenlist reads
   uint8_t* recs = one;
   const bool keep = nblocks > 1 && nblocks * (2 + 256) <= (uint64_t)inlen + 65536;
   if (keep) {
-    recs = (uint8_t*)std::malloc(nblocks * (2 + 256));
+    recs = (uint8_t*)std::calloc(nblocks * (2 + 256) + 16, 1);
     if (!recs) return out;
   }
   uint64_t bits[4] = {0, 0, 0, 0};
@@ -494,7 +578,10 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
       else
         put(w0, 0x100 | (n - 1), 10);
       store(w0);
-      lenlist(lens, n, [&](unsigned v, unsigned len) { put(w0, v, len); }, [&] { store(w0); });
+      lenlist(lens, n, [&](uint32_t v, unsigned len) {
+        put(w0, v, len);
+        store(w0);
+      });
       if (rev)
         codegroups<true>(&e, top, b.p, m);
       else
