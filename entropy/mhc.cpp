@@ -29,15 +29,33 @@ void lanecount(const unsigned char* g, uint32_t gn, const unsigned char* tail, u
   for (uint32_t i = 0; i < t; i++) sub[tl][tail[i]]++;
 }
 
+// Bit s % 64 of mask[s / 64] is set when counts[s] is not 0; made 16 counts at a time.
+void present(const uint32_t* counts, uint64_t* mask) {
+  const __m128i z = _mm_setzero_si128();
+  for (unsigned w = 0; w < 4; w++) {
+    uint64_t m = 0;
+    for (unsigned q = 0; q < 4; q++) {
+      const __m128i* c = (const __m128i*)(counts + 64 * w + 16 * q);
+      __m128i a = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(c), z), _mm_cmpeq_epi32(_mm_loadu_si128(c + 1), z));
+      __m128i b = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(c + 2), z), _mm_cmpeq_epi32(_mm_loadu_si128(c + 3), z));
+      m |= (uint64_t)(~(unsigned)_mm_movemask_epi8(_mm_packs_epi16(a, b)) & 0xffffu) << (16 * q);
+    }
+    mask[w] = m;
+  }
+}
+
 // counts = the sum of the four; returns the highest byte value present + 1 (at least 1).
 unsigned sumlanes(uint32_t sub[4][256], uint32_t* counts) {
   // Row by row, so the sum runs over whole vectors.
   for (unsigned s = 0; s < 256; s++) counts[s] = sub[0][s];
   for (unsigned h = 1; h < 4; h++)
     for (unsigned s = 0; s < 256; s++) counts[s] += sub[h][s];
-  unsigned top = 255;
-  while (top > 0 && counts[top] == 0) top--;
-  return top + 1;
+  uint64_t mask[4];
+  present(counts, mask);
+  mask[0] &= ~(uint64_t)1;  // count 0 is not looked at
+  for (int w = 3; w >= 0; w--)
+    if (mask[w]) return 64 * (unsigned)w + 64 - (unsigned)__builtin_clzll(mask[w]);
+  return 1;
 }
 
 }  // namespace
@@ -102,8 +120,12 @@ unsigned mhenclen(const uint32_t* counts, unsigned n, unsigned maxlen, uint16_t*
   uint16_t sym[256];
   unsigned k = 0;
   for (unsigned s = 0; s < 256; s++) lens[s] = 0;
-  for (unsigned s = 0; s < n; s++)
-    if (counts[s]) sym[k++] = (uint16_t)s;
+  uint64_t mask[4];
+  present(counts, mask);
+  for (unsigned w = 0; w < 4; w++) {
+    uint64_t m = 64 * w + 64 <= n ? mask[w] : 64 * w < n ? mask[w] & ((uint64_t)1 << (n % 64)) - 1 : 0;
+    for (; m; m &= m - 1) sym[k++] = (uint16_t)(64 * w + (unsigned)__builtin_ctzll(m));
+  }
   if (k <= 1) {
     unsigned s = (k == 1 && sym[0] != 0) ? sym[0] : 1;
     lens[0] = 1;
@@ -365,11 +387,12 @@ bool mhavx2() {
 // The canonical codes of lens[0..n) as coding entries: the code at the top, its
 // length in the low 6 bits, 0 for an absent symbol.
 void toptab(const uint8_t* lens, unsigned n, uint64_t* top) {
-  unsigned nlen[HFMAXLEN + 2] = {};
-  for (unsigned s = 0; s < n; s++) nlen[lens[s]]++;
+  unsigned part[4][16] = {};  // four counters per length, so equal lengths do not wait on one
+  for (unsigned s = 0; s < n; s++) part[s & 3][lens[s]]++;
   uint64_t next[HFMAXLEN + 1];
   next[1] = 0;
-  for (unsigned l = 2; l <= HFMAXLEN; l++) next[l] = (next[l - 1] + nlen[l - 1]) << 1;
+  for (unsigned l = 2; l <= HFMAXLEN; l++)
+    next[l] = (next[l - 1] + part[0][l - 1] + part[1][l - 1] + part[2][l - 1] + part[3][l - 1]) << 1;
   for (unsigned s = 0; s < n; s++) {
     unsigned l = lens[s];
     top[s] = l ? next[l]++ << (64 - l) | l : 0;
