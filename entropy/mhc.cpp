@@ -137,32 +137,36 @@ unsigned mhenclen(const uint32_t* counts, unsigned n, unsigned maxlen, uint16_t*
   // Two-queue Huffman tree: internal nodes 0..k-2 in creation order; a leaf wins
   // ties. The picks are data-driven, so they are made without branches: an empty
   // queue shows an infinite weight, and parent[head] is written at every pick, the
-  // last write before the node is taken being the one that counts. The front of
-  // each queue is held with the entry behind it already loaded, so a pick waits
-  // on a compare and a select rather than on a load.
+  // last write before the node is taken being the one that counts. Each queue's
+  // first two weights are held in registers and the third is loaded ahead, so a
+  // pick waits only on a compare and the selects.
   const uint64_t none = ~(uint64_t)0;
-  uint64_t leafw[258];
+  uint64_t leafw[259];
   for (unsigned a = 0; a < k; a++) leafw[a] = counts[sym[a]];
-  leafw[k] = leafw[k + 1] = none;
+  leafw[k] = leafw[k + 1] = leafw[k + 2] = none;
   uint64_t weight[256];
   uint16_t parent[256];
   unsigned leaf = 0, head = 0;
-  uint64_t lw = leafw[0], nw = none;
+  uint64_t l0 = leafw[0], l1 = leafw[1], n0 = none, n1 = none;
   for (unsigned node = 0; node + 1 < k; node++) {
     uint64_t w = 0;
     for (unsigned t = 0; t < 2; t++) {
-      uint64_t ln = leafw[leaf + 1];
-      uint64_t nn = head + 1 < node ? weight[head + 1] : none;
-      bool take = lw <= nw;
+      uint64_t l2 = leafw[leaf + 2];
+      uint64_t n2 = head + 2 < node ? weight[head + 2] : none;
+      bool take = l0 <= n0;
       parent[head] = (uint16_t)node;
-      w += take ? lw : nw;
+      w += take ? l0 : n0;
       leaf += take;
       head += !take;
-      lw = take ? ln : lw;
-      nw = take ? nw : nn;
+      l0 = take ? l1 : l0;
+      l1 = take ? l2 : l1;
+      n0 = take ? n0 : n1;
+      n1 = take ? n1 : n2;
     }
     weight[node] = w;
-    nw = head == node ? w : nw;  // the new node fronts an empty queue
+    // The new node joins the node queue at its end.
+    n1 = head + 1 == node ? w : n1;
+    n0 = head == node ? w : n0;
   }
 
   // Place internal nodes top-down; a node too deep takes the deepest free slot
