@@ -18,6 +18,9 @@ void lanecount(const unsigned char* g, uint32_t gn, const unsigned char* tail, u
                uint32_t sub[4][256]) {
   std::memset(sub, 0, 4 * sizeof sub[0]);
   for (uint32_t i = 0; i < gn; i += 16) {
+    // A page ahead, which the hardware's own prefetch does not cross (the address
+    // may lie past the input: a prefetch does not fault).
+    if ((i & 63) == 0) __builtin_prefetch((const void*)((uintptr_t)(g + i) + 4096));
     for (unsigned w = 0; w < 4; w++) {
       uint32_t v = mhld32(g + i + 4 * w);
       sub[0][v & 0xff]++;
