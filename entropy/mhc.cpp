@@ -228,14 +228,11 @@ namespace {
 // Streams coded side by side in one pass: two keep every state in registers, four spill.
 enum { PAIR = 2 };
 
-
-
 // One bit stream, written downwards: the accumulator is filled from its top and
 // stored as the 8 bytes below pos, which then moves down by the whole bytes held.
 struct hfw {
   unsigned char* pos;
   unsigned char* floor;  // lowest byte this stream may write
-  unsigned char* top;    // end of the body
   uint64_t acc;
   unsigned nb;
 };
@@ -267,7 +264,7 @@ inline void putsym(hfw* w, const uint64_t* top, unsigned char c) {
 
 // The groups of 16 bytes of a block of m bytes (Rev: read from the block's end),
 // one store per stream and group. The streams are independent chains, coded a
-// pair at a time so their work overlaps; the block is in cache from the histogram.
+// pair at a time so their work overlaps.
 // Each code comes from a 64-bit entry that holds it at the top and its length in
 // the low 6 bits: the four codes of a group join with shifts by running sums of
 // whole entries (a shift uses only the low 6 bits of its count), the lengths' bits
@@ -535,14 +532,19 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
   const uint64_t nblocks = inlen ? (inlen - 1) / bs + 1 : 0;
 
   // The block records of the first pass, kept when they take little room next to
-  // the input; otherwise the second pass builds each block's code again.
+  // the input (or there is one block); otherwise the second pass builds each
+  // block's code again.
   uint8_t one[2 + 256 + 16] = {};  // and the padding lenlist reads
   uint8_t* recs = one;
-  const bool keep = nblocks > 1 && nblocks * (2 + 256) <= (uint64_t)inlen + 65536;
+  bool keep = nblocks > 1 && nblocks * (2 + 256) <= (uint64_t)inlen + 65536;
   if (keep) {
     recs = (uint8_t*)std::calloc(nblocks * (2 + 256) + 16, 1);
-    if (!recs) return out;
+    if (!recs) {
+      recs = one;
+      keep = false;
+    }
   }
+  const bool again = nblocks > 1 && !keep;
   uint64_t bits[4] = {0, 0, 0, 0};
   {
     uint8_t* r = recs;
@@ -568,7 +570,7 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
   }
   hfenc e;
   for (unsigned k = 0; k < 4; k++) {
-    e.w[k].top = e.w[k].pos = out + end[k];
+    e.w[k].pos = out + end[k];
     e.w[k].floor = k < 3 ? out + end[k + 1] : out + headlen;
     e.w[k].acc = 0;
     e.w[k].nb = 0;
@@ -590,8 +592,8 @@ static unsigned char* hfencode(const unsigned char* in, uint32_t inlen, unsigned
       ok = false;
       break;
     }
-    if (!keep) {
-      uint64_t unused[4];
+    if (again) {
+      uint64_t unused[4] = {0, 0, 0, 0};
       planblock(b, rev, recs, unused);
     }
     hfw* w0 = &e.w[0];
