@@ -123,11 +123,9 @@ unsigned mhenclen(const uint32_t* counts, unsigned n, unsigned maxlen, uint16_t*
   uint16_t sym[256];
   unsigned k = 0;
   for (unsigned s = 0; s < 256; s++) lens[s] = 0;
-  uint64_t mask[4];
-  present(counts, mask);
-  for (unsigned w = 0; w < 4; w++) {
-    uint64_t m = 64 * w + 64 <= n ? mask[w] : 64 * w < n ? mask[w] & ((uint64_t)1 << (n % 64)) - 1 : 0;
-    for (; m; m &= m - 1) sym[k++] = (uint16_t)(64 * w + (unsigned)__builtin_ctzll(m));
+  for (unsigned s = 0; s < n; s++) {  // without a branch on each count
+    sym[k] = (uint16_t)s;
+    k += counts[s] != 0;
   }
   if (k <= 1) {
     unsigned s = (k == 1 && sym[0] != 0) ? sym[0] : 1;
