@@ -39,9 +39,10 @@ void present(const uint32_t* counts, uint64_t* mask) {
     uint64_t m = 0;
     for (unsigned q = 0; q < 4; q++) {
       const __m128i* c = (const __m128i*)(counts + 64 * w + 16 * q);
-      __m128i a = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(c), z), _mm_cmpeq_epi32(_mm_loadu_si128(c + 1), z));
-      __m128i b = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(c + 2), z), _mm_cmpeq_epi32(_mm_loadu_si128(c + 3), z));
-      m |= (uint64_t)(~(unsigned)_mm_movemask_epi8(_mm_packs_epi16(a, b)) & 0xffffu) << (16 * q);
+      __m128i zero[4];  // all-ones where a count is 0
+      for (unsigned i = 0; i < 4; i++) zero[i] = _mm_cmpeq_epi32(_mm_loadu_si128(c + i), z);
+      __m128i packed = _mm_packs_epi16(_mm_packs_epi32(zero[0], zero[1]), _mm_packs_epi32(zero[2], zero[3]));
+      m |= (uint64_t)(~(unsigned)_mm_movemask_epi8(packed) & 0xffffu) << (16 * q);
     }
     mask[w] = m;
   }
