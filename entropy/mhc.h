@@ -1,6 +1,12 @@
 #pragma once
 // VexaHF encoder: block Huffman coding into four interleaved bit streams.
+#include <atomic>
 #include <cstdint>
+
+// The coding loop's AVX2 build, used where the BMI2 one would be (see hfbmi2):
+// -1 until the first block, then 1 when the processor has AVX2, else 0. Storing 0
+// keeps the BMI2 build; all builds give the same bytes.
+extern std::atomic<int> hfavx2;
 
 // One code table entry: length 0 (absent) or 1..12, and the canonical code in its low bits.
 struct hfcode {

@@ -189,6 +189,31 @@ TEST(VexaHFStream, PortableAndBmi2BuildsAgree) {
   hfbmi2 = bmi2;
 }
 
+// The scalar BMI2 coding loop and the AVX2 one (where the processor has both)
+// give the same streams, forward and reversed.
+TEST(VexaHFStream, ScalarAndVectorBuildsAgree) {
+  const bool bmi2 = mhbmi2(), avx2 = __builtin_cpu_supports("avx2");
+  if (!bmi2) GTEST_SKIP() << "no BMI2";
+  const unsigned sizes[] = {15, 16, 1000, 11264, 0};
+  for (const auto& in : inputs()) {
+    for (unsigned bsize : sizes) {
+      bytes enc[2], rev[2];
+      for (int v = 0; v < 2; v++) {
+        hfavx2 = v ? avx2 : 0;
+        enc[v] = encode(in.data, bsize);
+        rev[v].resize(in.data.size() * 16 + 4096);
+        rev[v].resize((size_t)(mheencr(in.data.data(), (uint32_t)in.data.size(), bsize, rev[v].data(),
+                                       rev[v].data() + rev[v].size()) - rev[v].data()));
+      }
+      EXPECT_EQ(enc[0], enc[1]) << in.what << " bsize " << bsize;
+      EXPECT_EQ(rev[0], rev[1]) << in.what << " bsize " << bsize;
+    }
+  }
+  hfavx2 = 0;
+  checkdigests();
+  hfavx2 = avx2;
+}
+
 TEST(VexaHFStream, ShortInputsUseStreamZeroOnly) {
   for (size_t n = 1; n < 16; n++) {
     bytes s = encode(fixtures::text(n, n), 11264);
