@@ -34,9 +34,7 @@ static inline int common(const unsigned char *a, const unsigned char *b, int n) 
 
 static inline unsigned char *nodeat(trieref r) { return (unsigned char *)(mpbase + (uintptr_t)r * 8); }
 
-static inline unsigned nodecls(const unsigned char *n) {
-  return ((const mpblock *)((uintptr_t)n & ~(mpblocksize - 1)))->cls;
-}
+static inline unsigned nodecls(const unsigned char *n) { return mpclassof(n); }
 
 static inline int listsize(unsigned c) { return 5 * (int)c + 9; }
 static inline int bitmapsize(unsigned c) { return 4 * (int)c + 44; }
@@ -219,6 +217,9 @@ void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int
     unsigned c = nodecls(nd);
     if (c > runbase) {
       int R = (int)(c - runbase);
+      // The child is wanted next in most cases: fetch it while the text is compared.
+      const trieref next = ld32(nd + 4);
+      if (next < trieleaf) __builtin_prefetch(nodeat(next));
       const unsigned char *s = p + d, *q = base + tag + d;
       const int j = common(s, q, len - d < R ? len - d : R);
       if (j == R) {
