@@ -217,9 +217,6 @@ void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int
     unsigned c = nodecls(nd);
     if (c > runbase) {
       int R = (int)(c - runbase);
-      // The child is wanted next in most cases: fetch it while the text is compared.
-      const trieref next = ld32(nd + 4);
-      if (next < trieleaf) __builtin_prefetch(nodeat(next));
       const unsigned char *s = p + d, *q = base + tag + d;
       const int j = common(s, q, len - d < R ? len - d : R);
       if (j == R) {
