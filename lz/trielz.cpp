@@ -22,6 +22,8 @@ static inline uint64_t ld64(const unsigned char *q) {
 }
 
 // Length of the common prefix of a and b, at most n; reads nothing past n.
+// On a little-endian load the first differing byte is the lowest set byte.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "word compares assume little-endian loads");
 static inline int common(const unsigned char *a, const unsigned char *b, int n) {
   int x = 0;
   for (; x + 8 <= n; x += 8) {
@@ -243,9 +245,8 @@ void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int
     } else {
       unsigned h = p[d];
       if (c <= listmax) {
-        const int k = (int)c + 1;
+        int k = (int)c + 1, j = 0;
         const unsigned char *keys = nd + 4;
-        int j = 0;
         while (j < k && keys[j] < h) j++;
         if (j < k && keys[j] == h) {
           st32(nd, D);
