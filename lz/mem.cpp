@@ -9,6 +9,7 @@
 #include <cstring>
 
 int arenanum[mparenas];
+uint16_t mpblockcls[mpblocks];
 long mp_limit;
 
 static mpblock *arenafree[mparenas];
@@ -124,6 +125,7 @@ void *mpalloc(mpool *pool, int size, unsigned cls) {
   if (!b) return nullptr;
   b->next = r->blocks;
   b->cls = cls;
+  mpblockcls[((uintptr_t)b - mpbase) / mpblocksize] = (uint16_t)cls;
   b->live = 1;
   r->blocks = b;
   r->nblocks++;

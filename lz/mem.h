@@ -42,6 +42,13 @@ struct mpool {
   mpclass cls[mpclasses];
 };
 
+// A copy of every block header's class, one entry per block of the regions:
+// the headers all fall in the same cache sets, this table does not.
+constexpr uintptr_t mpblocks = (uintptr_t)mparenas * (mpregionsize / mpblocksize);
+extern uint16_t mpblockcls[mpblocks];
+// The class of the block that holds e (an element of a pool).
+inline unsigned mpclassof(const void *e) { return mpblockcls[((uintptr_t)e - mpbase) / mpblocksize]; }
+
 // Blocks handed out per arena; -1 marks a withheld arena.
 extern int arenanum[mparenas];
 // Bytes of blocks that all pools together may hold; set by mpstart.

@@ -15,11 +15,28 @@ static inline uint32_t ld32(const unsigned char *q) {
 
 static inline void st32(unsigned char *q, uint32_t v) { std::memcpy(q, &v, 4); }
 
+static inline uint64_t ld64(const unsigned char *q) {
+  uint64_t v;
+  std::memcpy(&v, q, 8);
+  return v;
+}
+
+// Length of the common prefix of a and b, at most n; reads nothing past n.
+// On a little-endian load the first differing byte is the lowest set byte.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "word compares assume little-endian loads");
+static inline int common(const unsigned char *a, const unsigned char *b, int n) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const uint64_t v = ld64(a + x) ^ ld64(b + x);
+    if (v) return x + (__builtin_ctzll(v) >> 3);
+  }
+  while (x < n && a[x] == b[x]) x++;
+  return x;
+}
+
 static inline unsigned char *nodeat(trieref r) { return (unsigned char *)(mpbase + (uintptr_t)r * 8); }
 
-static inline unsigned nodecls(const unsigned char *n) {
-  return ((const mpblock *)((uintptr_t)n & ~(mpblocksize - 1)))->cls;
-}
+static inline unsigned nodecls(const unsigned char *n) { return mpclassof(n); }
 
 static inline int listsize(unsigned c) { return 5 * (int)c + 9; }
 static inline int bitmapsize(unsigned c) { return 4 * (int)c + 44; }
@@ -173,9 +190,8 @@ void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int
       unsigned f = r & ~trieleaf;
       record(f);
       const unsigned char *s = p + d, *q = base + f + d;
-      int n = len - d < 256 ? len - d : 256;
-      int x = 0;
-      while (x < n && s[x] == q[x]) x++;
+      const int n = len - d < 256 ? len - d : 256;
+      const int x = common(s, q, n);
       if (x == n) {
         st32(slot, D);
         *depth = d;
@@ -204,9 +220,7 @@ void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int
     if (c > runbase) {
       int R = (int)(c - runbase);
       const unsigned char *s = p + d, *q = base + tag + d;
-      int lim = len - d < R ? len - d : R;
-      int j = 0;
-      while (j < lim && s[j] == q[j]) j++;
+      const int j = common(s, q, len - d < R ? len - d : R);
       if (j == R) {
         st32(nd, D);
         slot = nd + 4;

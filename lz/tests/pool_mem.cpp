@@ -165,6 +165,21 @@ TEST_F(Pool, EmptiedBlockLeavesTheFreeListAndGoesBack) {
   EXPECT_EQ(arenanum[0], 2);
 }
 
+TEST_F(Pool, ClassCopyFollowsEveryBlock) {
+  // Two blocks, so that freeing one leaves the region mapped and its block on
+  // the arena free list, where the next class takes it.
+  void *keep = mpalloc(pool.get(), 16, 2);
+  void *e = mpalloc(pool.get(), 100, 7);
+  ASSERT_NE(blockstart(e), blockstart(keep));
+  EXPECT_EQ(mpclassof(keep), 2u);
+  EXPECT_EQ(mpclassof(e), 7u);
+  mpfree(pool.get(), e);
+  void *f = mpalloc(pool.get(), 8, 300);
+  ASSERT_EQ(blockstart(f), blockstart(e));
+  EXPECT_EQ(mpclassof(f), 300u);
+  EXPECT_EQ(mpclassof(f), header(f)->cls);
+}
+
 TEST_F(Pool, LastBlockOfAnArenaUnmapsItsRegion) {
   for (int round = 0; round < 2; round++) {
     void *e = mpalloc(pool.get(), 100, 7);
