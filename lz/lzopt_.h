@@ -49,9 +49,10 @@ constexpr int32_t OPT_UNREACHED = 0x3fffffff;
 constexpr int OPT_WINMAX = 8192;
 constexpr int OPT_CANDS = 1025;
 
+// The node's cost lives in an array of its own (optparser::cost): the relax
+// loops read it for every length, and 16 of them share a cache line.
 template <class S>
 struct optnode {
-  int32_t cost;    // cheapest cost found; for a literal arrival, that of its run's start
   int32_t mark;    // the literal's price, once scanned
   int32_t lits;    // literals between the previous token's end and this token
   int32_t back;    // nodes from the token's start to this node
@@ -97,17 +98,17 @@ struct optparser {
   F *f;
   const unsigned char *in, *lim;
   node *nd;
+  int32_t *cost;  // per node: the cheapest cost found; for a literal arrival, that of its run's start
   const unsigned char *base;
   int n, far;
   const unsigned char *runstart;
 
-  // Relaxes the token p..p+l (l bytes at offset off) into its target node.
-  inline void relax(int i, const unsigned char *p, uint32_t l, int32_t off, int32_t total, const S &st, bool rep) {
-    int t = i + (int)l < n - 1 ? i + (int)l : n - 1;
-    if (t <= i) return;  // a token never ends where it starts
-    node &d = nd[t];
-    if (total < d.cost || (total == d.cost && (rep || off < d.offset))) {
-      d.cost = total;
+  // Takes the token p..p+l (l bytes at offset off) into node t when its total
+  // is cheaper, or as cheap and the tie rule lets it.
+  inline void relaxat(int t, int i, const unsigned char *p, uint32_t l, int32_t off, int32_t total, const S &st, bool rep) {
+    if (total < cost[t] || (total == cost[t] && (rep || off < nd[t].offset))) {
+      node &d = nd[t];
+      cost[t] = total;
       d.lits = F::litruns ? (int32_t)(p - runstart) : 0;
       d.back = t - i;
       d.offset = off;
@@ -118,12 +119,36 @@ struct optparser {
     }
   }
 
+  // Relaxes the token p..p+l into its target node.
+  inline void relax(int i, const unsigned char *p, uint32_t l, int32_t off, int32_t total, const S &st, bool rep) {
+    const int t = i + (int)l < n - 1 ? i + (int)l : n - 1;
+    if (t <= i) return;  // a token never ends where it starts
+    relaxat(t, i, p, l, off, total, st, rep);
+  }
+
+  // Lengths hi down to lo of one token from node i, price(l) its total. Every
+  // price is asked for, in that order, even where no node can take it: the
+  // formats fill their price caches on demand.
+  template <class P>
+  inline void relaxrange(int i, const unsigned char *p, uint32_t hi, uint32_t lo, int32_t off, const S &st, bool rep, P price) {
+    const int last = n - 1;
+    uint32_t l = hi;
+    if (i >= last) {
+      for (; l >= lo; l--) price(l);
+      return;
+    }
+    // Lengths that reach past the last node end there.
+    const uint32_t room = (uint32_t)(last - i);
+    for (; l >= lo && l > room; l--) relaxat(last, i, p, l, off, price(l), st, rep);
+    for (; l >= lo; l--) relaxat(i + (int)l, i, p, l, off, price(l), st, rep);
+  }
+
   // Every length of a match from m down to lo (only m above prunelen).
   inline void relaxall(const optpos &x, uint32_t m, uint32_t lo, int32_t off, const S &ns, bool rep) {
     const S &st = nd[x.i].st;
     const int32_t cf = x.c0 + f->costfix(st, x.pos, x.r, off);
     if ((int)m > prunelen) lo = m;
-    for (uint32_t l = m; l >= lo; l--) relax(x.i, x.p, l, off, cf + f->costlen(st, x.pos, x.r, l, off), ns, rep);
+    relaxrange(x.i, x.p, m, lo, off, ns, rep, [&](uint32_t l) { return cf + f->costlen(st, x.pos, x.r, l, off); });
   }
 
   // Returns the format's end result, or -1 when the trie cannot grow.
@@ -132,9 +157,11 @@ struct optparser {
     lim = inlen > (uint32_t)F::K ? in + inlen - F::K : in;
     std::unique_ptr<mpool> pool(new (std::nothrow) mpool);
     std::unique_ptr<node[]> nodes(new (std::nothrow) node[OPT_WINMAX + 1]);
+    std::unique_ptr<int32_t[]> costs(new (std::nothrow) int32_t[OPT_WINMAX + 1]);
     std::unique_ptr<triecand[]> cands(new (std::nothrow) triecand[OPT_CANDS]);
-    if (!pool || !nodes || !cands) return -1;
+    if (!pool || !nodes || !costs || !cands) return -1;
     nd = nodes.get();
+    cost = costs.get();
     mpinit(pool.get());
     std::memset((void *)nd, 0, sizeof(node) * (OPT_WINMAX + 1));
     const unsigned char *anchor = in;
@@ -159,10 +186,10 @@ struct optparser {
       if (n < 1) break;
       std::memset((void *)nd, 0, sizeof(node) * (n + 1));
       for (int k = 0; k <= n; k++) {
-        nd[k].cost = OPT_UNREACHED;
+        cost[k] = OPT_UNREACHED;
         if (!F::litruns) nd[k].back = nd[k].len = 1;
       }
-      nd[0].cost = 0;
+      cost[0] = 0;
       nd[0].st = f->carried();
       f->winstart(base - in, n);
       runstart = anchor;
@@ -173,6 +200,7 @@ struct optparser {
         const unsigned char *p = base + i;
         if (p == in) {
           nd[1] = nd[0];
+          cost[1] = cost[0];
           if constexpr (!F::litruns) far = 1;  // the first byte is a literal item
           i = 1;
           continue;
@@ -182,11 +210,11 @@ struct optparser {
         if constexpr (!F::litruns) {
           runstart = p;
           node &nx = nd[i + 1];
-          const int32_t t = np.cost + f->litcost(np.st, p);
+          const int32_t t = cost[i] + f->litcost(np.st, p);
           // A token cut at the window's last node ends past it: no literal follows it there.
           const bool inside = np.len > np.back;
-          if (!inside && (t < nx.cost || (t == nx.cost && nx.offset >= 0))) {
-            nx.cost = t;
+          if (!inside && (t < cost[i + 1] || (t == cost[i + 1] && nx.offset >= 0))) {
+            cost[i + 1] = t;
             nx.lits = 0;
             nx.back = 1;
             nx.offset = 0;
@@ -197,7 +225,7 @@ struct optparser {
           }
         }
         const optpos x = {i, p, (uint32_t)(p - in), (uint32_t)(lim - p), (uint32_t)(p - runstart),
-                          np.cost + (int32_t)litsum};
+                          cost[i] + (int32_t)litsum};
         int runmin = f->repeats(*this, x);
         int last = -1, depth;
         const int ilen = x.room < 1024 ? (int)x.room : 1024;
@@ -221,17 +249,17 @@ struct optparser {
           i = far;
           runstart = base + far;
           litsum = 0;
-          runcost = nd[far].cost;
+          runcost = cost[far];
           continue;
         }
         if constexpr (F::litruns) {
           node &nx = nd[i + 1];
-          if (nx.cost < OPT_UNREACHED && nx.cost <= runcost + litsum + np.mark) {
+          if (cost[i + 1] < OPT_UNREACHED && cost[i + 1] <= runcost + litsum + np.mark) {
             runstart = p + 1;
             litsum = 0;
-            runcost = nx.cost;
+            runcost = cost[i + 1];
           } else {
-            nx.cost = np.cost;
+            cost[i + 1] = cost[i];
             nx.st = np.st;
             litsum += np.mark;
           }
