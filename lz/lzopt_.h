@@ -33,6 +33,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "mem.h"
 #include "trielz.h"
@@ -90,6 +91,18 @@ struct optpos {
   int32_t c0;              // cost of p with the pending literals
 };
 
+// A format with its own relax loop for trie candidates says so with
+// static constexpr bool ownmatch = true and a member
+// match(optparser<F> &, const optpos &, uint32_t m, uint32_t lo, uint32_t off, const state &).
+template <class F, class = void>
+struct optmatchhook {
+  static constexpr bool value = false;
+};
+template <class F>
+struct optmatchhook<F, std::void_t<decltype(F::ownmatch)>> {
+  static constexpr bool value = F::ownmatch;
+};
+
 template <class F>
 struct optparser {
   typedef typename F::state S;
@@ -141,6 +154,22 @@ struct optparser {
     const uint32_t room = (uint32_t)(last - i);
     for (; l >= lo && l > room; l--) relaxat(last, i, p, l, off, price(l), st, rep);
     for (; l >= lo; l--) relaxat(i + (int)l, i, p, l, off, price(l), st, rep);
+  }
+
+  // Lengths hi down to lo priced base + row[l]: the loop for formats whose
+  // prices are read from a table. The caller has asked for every price.
+  inline void relaxrow(int i, const unsigned char *p, uint32_t hi, uint32_t lo, int32_t off, const S &st, bool rep, int32_t base,
+                       const uint16_t *row) {
+    const int last = n - 1;
+    if (i >= last) return;
+    const uint32_t room = (uint32_t)(last - i);
+    uint32_t l = hi;
+    for (; l >= lo && l > room; l--) relaxat(last, i, p, l, off, base + row[l], st, rep);
+    const int32_t *const c = cost + i;
+    for (; l >= lo; l--) {
+      const int32_t total = base + row[l];
+      if (total <= c[l]) relaxat(i + (int)l, i, p, l, off, total, st, rep);
+    }
   }
 
   // Every length of a match from m down to lo (only m above prunelen).
@@ -241,7 +270,8 @@ struct optparser {
           uint32_t m = optext(p, in + q, (uint32_t)cands[c].len, lim);
           if (m > x.room) m = x.room;
           if ((int)m < runmin) continue;
-          relaxall(x, m, (uint32_t)runmin, (int32_t)off, f->push(np.st, off), false);
+          if constexpr (optmatchhook<F>::value) f->match(*this, x, m, (uint32_t)runmin, off, f->push(np.st, off));
+          else relaxall(x, m, (uint32_t)runmin, (int32_t)off, f->push(np.st, off), false);
           runmin = (int)m;
         }
         // A long token is taken whole: the positions it covers are skipped.

@@ -3,6 +3,7 @@
 // probabilities of the lzr models, each window's path coded with those models,
 // which then price the next window.
 #include <cstdint>
+#include <cstring>
 
 #include "lzopt_.h"
 #include "lzparams.h"
@@ -84,6 +85,22 @@ struct lzropt {
     if (!slotc[ctx][slot]) slotc[ctx][slot] = (uint16_t)lzrtreeprice(e->m.slot[ctx], 8, slot);
     return slotc[ctx][slot];
   }
+  // The length prices of row (s, pb), those from lo to hi (below 128) made sure of.
+  const uint16_t *lenrow(unsigned s, unsigned pb, uint32_t lo, uint32_t hi) {
+    const uint16_t *const row = lenc[s][pb];
+    for (uint32_t l = lo; l <= hi; l++)
+      if (!row[l]) lenpricenew(s, pb, l);
+    return row;
+  }
+  // The candidate's slot price in length context ctx.
+  int32_t cslotprice(unsigned ctx) {
+    if (!cslotp[ctx]) cslotp[ctx] = slotprice(ctx, cslot);
+    return cslotp[ctx];
+  }
+  // Relaxes a trie candidate's lengths m down to lo.
+  static constexpr bool ownmatch = true;
+  template <class C>
+  void match(C &c, const optpos &x, uint32_t m, uint32_t lo, uint32_t off, const state &ns);
   template <class C>
   int repeats(C &c, const optpos &x);
   // Offsets from 64 need 3 bytes, from 65536 4; the candidates come nearest first.
@@ -105,26 +122,60 @@ struct lzropt {
 };
 
 template <class C>
+void lzropt::match(C &c, const optpos &x, uint32_t m, uint32_t lo, uint32_t off, const state &ns) {
+  const state &st = c.nd[x.i].st;
+  const int32_t cf = x.c0 + costfix(st, x.pos, x.r, (int32_t)off);
+  if ((int)m > prunelen) lo = m;
+  const unsigned s = st.s, pb = x.pos & 3;
+  uint32_t l = m;
+  for (; l >= lo && l >= 128; l--) c.relax(x.i, x.p, l, (int32_t)off, cf + lenprice(s, pb, l) + cslotprice(5), ns, false);
+  if (l < lo) return;
+  const uint16_t *const row = lenrow(s, pb, lo, l);
+  // One run per length context: from 12 on, 6 to 11, then 5, 4, 3 and 2 each.
+  if (l >= 12) {
+    const uint32_t e = lo > 12 ? lo : 12;
+    c.relaxrow(x.i, x.p, l, e, (int32_t)off, ns, false, cf + cslotprice(5), row);
+    l = e - 1;
+  }
+  if (l >= lo && l >= 6) {
+    const uint32_t e = lo > 6 ? lo : 6;
+    c.relaxrow(x.i, x.p, l, e, (int32_t)off, ns, false, cf + cslotprice(4), row);
+    l = e - 1;
+  }
+  for (; l >= lo; l--) c.relaxrow(x.i, x.p, l, l, (int32_t)off, ns, false, cf + cslotprice(l - 2), row);
+}
+
+// Bytes p and q have in common, at least 1, read 8 at a time; capped at room.
+static inline uint32_t lzrcommon(const unsigned char *p, const unsigned char *q, uint64_t x, uint32_t room, const unsigned char *lim) {
+  const uint32_t k = x ? (uint32_t)__builtin_ctzll(x) >> 3 : optext(p, q, 8, lim);
+  return k < room ? k : room;
+}
+
+template <class C>
 int lzropt::repeats(C &c, const optpos &x) {
   const state &st = c.nd[x.i].st;
   const lzrmodels &m = e->m;
   const unsigned char *p = x.p;
   const unsigned s = st.s, pb = x.pos & 3;
   const int32_t c0 = x.c0 + lzrprice(m.ismatch[s][p[-(int64_t)st.r[0]]], 1) + lzrprice(m.isrep[s], 1);
+  // The parse stops 15 bytes before the end: 8 bytes from p are always there.
+  uint64_t pw;
+  std::memcpy(&pw, p, 8);
   int rmin = 2;
   {
     const unsigned char *q = p - st.r[0];
-    if (p[0] == q[0]) {
-      uint32_t rl = 1;
-      if (x.room > 1 && p[1] == q[1]) {
-        rl = optext(p, q, 2, c.lim);
-        if (rl > x.room) rl = x.room;
-      }
+    uint64_t qw;
+    std::memcpy(&qw, q, 8);
+    const uint64_t d = pw ^ qw;
+    if (!(d & 0xff)) {
+      const uint32_t rl = lzrcommon(p, q, d, x.room, c.lim);
       const int32_t cr = c0 + lzrprice(m.isrep0[s], 0);
       const state rs = {lzrrepstate(s), {st.r[0], st.r[1], st.r[2], st.r[3]}};
       const uint32_t lo = (int)rl > prunelen ? rl : 1;
       const int32_t clong = cr + lzrprice(m.rep0long[s][pb], 0);
-      for (uint32_t l = rl; l >= 2 && l >= lo; l--) c.relax(x.i, p, l, -1, clong + lenprice(s, pb, l), rs, true);
+      uint32_t l = rl;
+      for (; l >= 2 && l >= lo && l >= 128; l--) c.relax(x.i, p, l, -1, clong + lenprice(s, pb, l), rs, true);
+      if (l >= 2 && l >= lo) c.relaxrow(x.i, p, l, lo > 2 ? lo : 2, -1, rs, true, clong, lenrow(s, pb, lo > 2 ? lo : 2, l));
       if (lo == 1) {
         const state ss = {lzrshortstate(s), {st.r[0], st.r[1], st.r[2], st.r[3]}};
         c.relax(x.i, p, 1, -1, cr + lzrprice(m.rep0long[s][pb], 1), ss, true);
@@ -136,9 +187,11 @@ int lzropt::repeats(C &c, const optpos &x) {
     const int32_t c1 = c0 + lzrprice(m.isrep0[s], 1);
     for (int k = 1; k < 4; k++) {
       const unsigned char *q = p - st.r[k];
-      if (p[0] != q[0] || p[1] != q[1]) continue;
-      uint32_t rl = optext(p, q, 2, c.lim);
-      if (rl > x.room) rl = x.room;
+      uint64_t qw;
+      std::memcpy(&qw, q, 8);
+      const uint64_t d = pw ^ qw;
+      if (d & 0xffff) continue;
+      const uint32_t rl = lzrcommon(p, q, d, x.room, c.lim);
       if ((int)rl < rmin) continue;
       int32_t cf = c1 + lzrprice(m.isrep1, k > 1);
       if (k > 1) cf += lzrprice(m.isrep2, k > 2);
@@ -146,7 +199,9 @@ int lzropt::repeats(C &c, const optpos &x) {
       if (k < 3) rs.r[3] = st.r[3];
       if (k < 2) rs.r[2] = st.r[2];
       const uint32_t lo = (int)rl > prunelen ? rl : (uint32_t)rmin;
-      for (uint32_t l = rl; l >= lo; l--) c.relax(x.i, p, l, -1 - k, cf + lenprice(s, pb, l), rs, true);
+      uint32_t l = rl;
+      for (; l >= lo && l >= 128; l--) c.relax(x.i, p, l, -1 - k, cf + lenprice(s, pb, l), rs, true);
+      if (l >= lo) c.relaxrow(x.i, p, l, lo, -1 - k, rs, true, cf, lenrow(s, pb, lo, l));
       rmin = (int)rl;
     }
   }
