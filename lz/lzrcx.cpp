@@ -28,6 +28,8 @@ void lzropt::winstart(long, int) {
   }
   if (countdown > 0) return;
   std::memset(lenc, 0, sizeof lenc);
+  for (auto &r : lenfill)
+    for (uint16_t &f : r) f = 1 << 8;
   std::memset(slotc, 0, sizeof slotc);
   std::memset(lowc, 0, sizeof lowc);
   countdown = lzrsched[sched];

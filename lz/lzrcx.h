@@ -86,10 +86,18 @@ struct lzropt {
     return slotc[ctx][slot];
   }
   // The length prices of row (s, pb), those from lo to hi (below 128) made sure of.
+  // lenfill[s][pb] holds lengths known priced, lo << 8 | hi (empty when lo > hi),
+  // so the row is scanned for holes only outside them.
+  uint16_t lenfill[LZR_NSTATE][4];
   const uint16_t *lenrow(unsigned s, unsigned pb, uint32_t lo, uint32_t hi) {
     const uint16_t *const row = lenc[s][pb];
+    uint16_t &fl = lenfill[s][pb];
+    const uint32_t flo = fl >> 8, fhi = fl & 0xff;
+    if (lo >= flo && hi <= fhi) return row;
     for (uint32_t l = lo; l <= hi; l++)
       if (!row[l]) lenpricenew(s, pb, l);
+    if (flo > fhi || lo > fhi + 1 || hi + 1 < flo) fl = (uint16_t)(lo << 8 | hi);
+    else fl = (uint16_t)((lo < flo ? lo : flo) << 8 | (hi > fhi ? hi : fhi));
     return row;
   }
   // The candidate's slot price in length context ctx.
