@@ -22,7 +22,10 @@
 //   int32_t costfix(const state &, uint32_t pos, uint32_t r, int32_t off);
 //   int32_t costlen(const state &, uint32_t pos, uint32_t r, uint32_t l, int32_t off);
 //                                 a token's cost after r literals: the part that holds
-//                                 for every length l, and the rest
+//                                 for every length l, and the rest; or instead
+//   static constexpr bool ownmatch = true; and
+//   void match(optparser<F> &, const optpos &, uint32_t m, uint32_t lo, uint32_t off, const state &);
+//                                 relaxes a trie candidate's lengths m down to lo itself
 //   void emit(const unsigned char *a, const unsigned char *s, uint32_t len, int32_t off);
 //                                 off 0 is a literal arrival (without litruns; the
 //                                 first byte of the block is always one)
@@ -91,9 +94,7 @@ struct optpos {
   int32_t c0;              // cost of p with the pending literals
 };
 
-// A format with its own relax loop for trie candidates says so with
-// static constexpr bool ownmatch = true and a member
-// match(optparser<F> &, const optpos &, uint32_t m, uint32_t lo, uint32_t off, const state &).
+// Whether the format relaxes trie candidates itself (ownmatch).
 template <class F, class = void>
 struct optmatchhook {
   static constexpr bool value = false;

@@ -43,10 +43,7 @@ struct lzropt {
   uint32_t inlen;
   lzrenc *e;
   int countdown, sched;
-  // The slot and the offset bits of the candidate being priced.
-  unsigned cslot;
-  int32_t cslotp[6];  // its price by length context, 0 until needed
-  int32_t cextra;
+  int32_t cnew;  // at the scanned position: its cost and the flags of a new match
   // Price caches, 0 while not computed: lengths by row, position & 3 and length;
   // offset slots by length context; offset-low trees by slot and tree value.
   uint16_t lenc[LZR_NSTATE][4][128];
@@ -100,10 +97,19 @@ struct lzropt {
     else fl = (uint16_t)((lo < flo ? lo : flo) << 8 | (hi > fhi ? hi : fhi));
     return row;
   }
-  // The candidate's slot price in length context ctx.
-  int32_t cslotprice(unsigned ctx) {
-    if (!cslotp[ctx]) cslotp[ctx] = slotprice(ctx, cslot);
-    return cslotp[ctx];
+  // The price of offset d past its slot (the offset-low tree and the raw bits); *slot gets the slot.
+  int32_t offprice(uint32_t d, unsigned *slot) {
+    if (d < 16) {
+      *slot = d;
+      return 0;
+    }
+    const unsigned n = 28 - (unsigned)__builtin_clz(d);
+    const unsigned sl = (n + 1) * 8 + ((d >> n) & 7);
+    const uint32_t x = d & ((1u << n) - 1);
+    const unsigned k = n <= 4 ? n : 4, v = n <= 4 ? x : x >> (n - 4);
+    if (!lowc[sl][v]) lowc[sl][v] = (uint16_t)lzrtreeprice(e->m.low[sl], k, v);
+    *slot = sl;
+    return lowc[sl][v] + (n > 4 ? (int32_t)(n - 4) * 128 : 0);
   }
   // Relaxes a trie candidate's lengths m down to lo.
   static constexpr bool ownmatch = true;
@@ -118,13 +124,6 @@ struct lzropt {
     return true;
   }
   static state push(const state &st, uint32_t off) { return state{lzrmatchstate(st.s), {off, st.r[0], st.r[1], st.r[2]}}; }
-  int32_t costfix(const state &st, uint32_t pos, uint32_t, int32_t off);
-  int32_t costlen(const state &st, uint32_t pos, uint32_t, uint32_t l, int32_t) {
-    const unsigned ctx = l < 12 ? lzrlenctx(l) : 5;
-    int32_t sp = cslotp[ctx];
-    if (!sp) sp = cslotp[ctx] = slotprice(ctx, cslot);
-    return lenprice(st.s, pos & 3, l) + sp;
-  }
   void emit(const unsigned char *a, const unsigned char *s, uint32_t len, int32_t off);
   int end(const unsigned char *a, const unsigned char *);
 };
@@ -132,25 +131,29 @@ struct lzropt {
 template <class C>
 void lzropt::match(C &c, const optpos &x, uint32_t m, uint32_t lo, uint32_t off, const state &ns) {
   const state &st = c.nd[x.i].st;
-  const int32_t cf = x.c0 + costfix(st, x.pos, x.r, (int32_t)off);
+  unsigned slot;
+  const int32_t cf = cnew + offprice(off, &slot);
   if ((int)m > prunelen) lo = m;
   const unsigned s = st.s, pb = x.pos & 3;
   uint32_t l = m;
-  for (; l >= lo && l >= 128; l--) c.relax(x.i, x.p, l, (int32_t)off, cf + lenprice(s, pb, l) + cslotprice(5), ns, false);
+  if (l >= 128) {
+    const int32_t c5 = cf + slotprice(5, slot);
+    for (; l >= lo && l >= 128; l--) c.relax(x.i, x.p, l, (int32_t)off, c5 + lenprice(s, pb, l), ns, false);
+  }
   if (l < lo) return;
   const uint16_t *const row = lenrow(s, pb, lo, l);
   // One run per length context: from 12 on, 6 to 11, then 5, 4, 3 and 2 each.
   if (l >= 12) {
     const uint32_t e = lo > 12 ? lo : 12;
-    c.relaxrow(x.i, x.p, l, e, (int32_t)off, ns, false, cf + cslotprice(5), row);
+    c.relaxrow(x.i, x.p, l, e, (int32_t)off, ns, false, cf + slotprice(5, slot), row);
     l = e - 1;
   }
   if (l >= lo && l >= 6) {
     const uint32_t e = lo > 6 ? lo : 6;
-    c.relaxrow(x.i, x.p, l, e, (int32_t)off, ns, false, cf + cslotprice(4), row);
+    c.relaxrow(x.i, x.p, l, e, (int32_t)off, ns, false, cf + slotprice(4, slot), row);
     l = e - 1;
   }
-  for (; l >= lo; l--) c.relaxrow(x.i, x.p, l, l, (int32_t)off, ns, false, cf + cslotprice(l - 2), row);
+  for (; l >= lo; l--) c.relaxrow(x.i, x.p, l, l, (int32_t)off, ns, false, cf + slotprice(l - 2, slot), row);
 }
 
 // Bytes p and q have in common, at least 1, read 8 at a time; capped at room.
@@ -165,7 +168,9 @@ int lzropt::repeats(C &c, const optpos &x) {
   const lzrmodels &m = e->m;
   const unsigned char *p = x.p;
   const unsigned s = st.s, pb = x.pos & 3;
-  const int32_t c0 = x.c0 + lzrprice(m.ismatch[s][p[-(int64_t)st.r[0]]], 1) + lzrprice(m.isrep[s], 1);
+  const int32_t cm = x.c0 + lzrprice(m.ismatch[s][p[-(int64_t)st.r[0]]], 1);
+  cnew = cm + lzrprice(m.isrep[s], 0);
+  const int32_t c0 = cm + lzrprice(m.isrep[s], 1);
   // The parse stops 15 bytes before the end: 8 bytes from p are always there.
   uint64_t pw;
   std::memcpy(&pw, p, 8);
