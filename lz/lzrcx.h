@@ -13,8 +13,12 @@
 // block is too large for the trie; ends the process when out cannot hold it.
 int lzrcx(lzparams *p);
 
-// Price in 1/128 bit of bit b under probability p.
-static inline int32_t lzrprice(unsigned p, unsigned b) { return logtab[(b ? LZR_PONE - p : p) >> 7]; }
+// Price in 1/128 bit of bit b under probability p. The bits of a byte are
+// not predictable: p or LZR_PONE - p is chosen without a branch.
+static inline int32_t lzrprice(unsigned p, unsigned b) {
+  const unsigned mask = 0u - b;
+  return logtab[((p ^ mask) + (mask & (LZR_PONE + 1))) >> 7];
+}
 
 // Price of the k low bits of v through a tree.
 static inline int32_t lzrtreeprice(const uint16_t *t, unsigned k, unsigned v) {
