@@ -12,7 +12,7 @@
 //                                 the run; else each literal is priced and relaxed
 //   state carried();              the state of what was emitted so far
 //   void winstart(long base, int n);      a window begins (prices are set here)
-//   int32_t litprice(const unsigned char *p);      the mark of a scanned position
+//   int32_t litprice(const unsigned char *p);      the mark of a scanned position (kept with litruns)
 //   int32_t litcost(const state &, const unsigned char *p);  (without litruns)
 //   state litstate(const state &, const unsigned char *p);   (without litruns)
 //   int repeats(optparser<F> &, const optpos &);  relaxes the repeat offsets and
@@ -55,7 +55,7 @@ constexpr int OPT_CANDS = 1025;
 
 // The node's cost lives in an array of its own (optparser::cost): the relax
 // loops read it for every length, and 16 of them share a cache line.
-template <class S>
+template <class S, bool litruns>
 struct optnode {
   int32_t mark;    // the literal's price, once scanned
   int32_t lits;    // literals between the previous token's end and this token
@@ -63,6 +63,16 @@ struct optnode {
   int32_t offset;  // the token's offset; -1 - i for repeat offset i
   int32_t len;     // the token's real length
   int32_t spare;
+  S st;
+};
+
+// Where each literal is a token of its own, lits is always 0 and no mark is
+// kept: the smaller node keeps more of the window in cache.
+template <class S>
+struct optnode<S, false> {
+  int32_t back;
+  int32_t offset;  // 0 for a literal
+  int32_t len;
   S st;
 };
 
@@ -107,7 +117,7 @@ struct optmatchhook<F, std::void_t<decltype(F::ownmatch)>> {
 template <class F>
 struct optparser {
   typedef typename F::state S;
-  typedef optnode<S> node;
+  typedef optnode<S, F::litruns> node;
 
   F *f;
   const unsigned char *in, *lim;
@@ -123,11 +133,13 @@ struct optparser {
     if (total < cost[t] || (total == cost[t] && (rep || off < nd[t].offset))) {
       node &d = nd[t];
       cost[t] = total;
-      d.lits = F::litruns ? (int32_t)(p - runstart) : 0;
+      if constexpr (F::litruns) {
+        d.lits = (int32_t)(p - runstart);
+        d.spare = 0;
+      }
       d.back = t - i;
       d.offset = off;
       d.len = (int32_t)l;
-      d.spare = 0;
       d.st = st;
       if (t > far) far = t;
     }
@@ -236,7 +248,8 @@ struct optparser {
           continue;
         }
         node &np = nd[i];
-        np.mark = f->litprice(p);
+        const int32_t mark = f->litprice(p);
+        if constexpr (F::litruns) np.mark = mark;
         if constexpr (!F::litruns) {
           runstart = p;
           node &nx = nd[i + 1];
@@ -245,11 +258,9 @@ struct optparser {
           const bool inside = np.len > np.back;
           if (!inside && (t < cost[i + 1] || (t == cost[i + 1] && nx.offset >= 0))) {
             cost[i + 1] = t;
-            nx.lits = 0;
             nx.back = 1;
             nx.offset = 0;
             nx.len = 1;
-            nx.spare = 0;
             nx.st = f->litstate(np.st, p);
             if (i + 1 > far) far = i + 1;
           }
@@ -301,7 +312,8 @@ struct optparser {
       int cnt = 0;
       for (int k = far; k > 0;) {
         path[cnt++] = k;
-        const int s = nd[k].lits + nd[k].back;
+        int s = nd[k].back;
+        if constexpr (F::litruns) s += nd[k].lits;
         k = s > 0 && s < k ? k - s : 0;
       }
       while (cnt > 0) {
