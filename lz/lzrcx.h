@@ -123,7 +123,7 @@ struct lzropt {
   int repeats(C &c, const optpos &x);
   // Offsets from 64 need 3 bytes, from 65536 4; the candidates come nearest first.
   static bool candok(uint32_t off, int *runmin) {
-    const int need = off < 64 ? 2 : off < 65536 ? 3 : 4;
+    const int need = 2 + (off >= 64) + (off >= 65536);
     if (*runmin < need) *runmin = need;
     return true;
   }
