@@ -132,6 +132,25 @@ struct lzropt {
   int end(const unsigned char *a, const unsigned char *);
 };
 
+inline int32_t lzropt::litcost(const state &st, const unsigned char *p) const {
+  const lzrmodels &m = e->m;
+  const unsigned mb = p[-(int64_t)st.r[0]], c = p[0];
+  int32_t cost = lzrprice(m.ismatch[st.s][mb], 0);
+  // A bit is priced against the match byte while every bit above it agreed:
+  // the row is picked from this table by index, without a branch.
+  const uint16_t *const rows[3] = {m.lit[p[-1]], m.mlit[mb], m.mlit[mb] + 256};
+  const unsigned d = st.s >= 5 ? c ^ mb : 0x100;
+  unsigned node = 1;
+  for (int i = 7; i >= 0; i--) {
+    const unsigned b = (c >> i) & 1;
+    const unsigned agreed = (d >> (i + 1)) == 0;
+    const uint16_t *const t = rows[(1 + ((mb >> i) & 1)) & (0u - agreed)];
+    cost += lzrprice(t[node], b);
+    node = 2 * node + b;
+  }
+  return cost;
+}
+
 template <class C>
 void lzropt::match(C &c, const optpos &x, uint32_t m, uint32_t lo, uint32_t off, const state &ns) {
   const state &st = c.nd[x.i].st;
