@@ -12,7 +12,7 @@
 //                                 the run; else each literal is priced and relaxed
 //   state carried();              the state of what was emitted so far
 //   void winstart(long base, int n);      a window begins (prices are set here)
-//   int32_t litprice(const unsigned char *p);      the mark of a scanned position
+//   int32_t litprice(const unsigned char *p);      the mark of a scanned position (kept with litruns)
 //   int32_t litcost(const state &, const unsigned char *p);  (without litruns)
 //   state litstate(const state &, const unsigned char *p);   (without litruns)
 //   int repeats(optparser<F> &, const optpos &);  relaxes the repeat offsets and
@@ -22,7 +22,10 @@
 //   int32_t costfix(const state &, uint32_t pos, uint32_t r, int32_t off);
 //   int32_t costlen(const state &, uint32_t pos, uint32_t r, uint32_t l, int32_t off);
 //                                 a token's cost after r literals: the part that holds
-//                                 for every length l, and the rest
+//                                 for every length l, and the rest; or instead
+//   static constexpr bool ownmatch = true; and
+//   void match(optparser<F> &, const optpos &, uint32_t m, uint32_t lo, uint32_t off, const state &);
+//                                 relaxes a trie candidate's lengths m down to lo itself
 //   void emit(const unsigned char *a, const unsigned char *s, uint32_t len, int32_t off);
 //                                 off 0 is a literal arrival (without litruns; the
 //                                 first byte of the block is always one)
@@ -33,6 +36,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "mem.h"
 #include "trielz.h"
@@ -49,15 +53,26 @@ constexpr int32_t OPT_UNREACHED = 0x3fffffff;
 constexpr int OPT_WINMAX = 8192;
 constexpr int OPT_CANDS = 1025;
 
-template <class S>
+// The node's cost lives in an array of its own (optparser::cost): the relax
+// loops read it for every length, and 16 of them share a cache line.
+template <class S, bool litruns>
 struct optnode {
-  int32_t cost;    // cheapest cost found; for a literal arrival, that of its run's start
   int32_t mark;    // the literal's price, once scanned
   int32_t lits;    // literals between the previous token's end and this token
   int32_t back;    // nodes from the token's start to this node
   int32_t offset;  // the token's offset; -1 - i for repeat offset i
   int32_t len;     // the token's real length
   int32_t spare;
+  S st;
+};
+
+// Where each literal is a token of its own, lits is always 0 and no mark is
+// kept: the smaller node keeps more of the window in cache.
+template <class S>
+struct optnode<S, false> {
+  int32_t back;
+  int32_t offset;  // 0 for a literal
+  int32_t len;
   S st;
 };
 
@@ -89,32 +104,84 @@ struct optpos {
   int32_t c0;              // cost of p with the pending literals
 };
 
+// Whether the format relaxes trie candidates itself (ownmatch).
+template <class F, class = void>
+struct optmatchhook {
+  static constexpr bool value = false;
+};
+template <class F>
+struct optmatchhook<F, std::void_t<decltype(F::ownmatch)>> {
+  static constexpr bool value = F::ownmatch;
+};
+
 template <class F>
 struct optparser {
   typedef typename F::state S;
-  typedef optnode<S> node;
+  typedef optnode<S, F::litruns> node;
 
   F *f;
   const unsigned char *in, *lim;
   node *nd;
+  int32_t *cost;  // per node: the cheapest cost found; for a literal arrival, that of its run's start
   const unsigned char *base;
   int n, far;
   const unsigned char *runstart;
 
-  // Relaxes the token p..p+l (l bytes at offset off) into its target node.
-  inline void relax(int i, const unsigned char *p, uint32_t l, int32_t off, int32_t total, const S &st, bool rep) {
-    int t = i + (int)l < n - 1 ? i + (int)l : n - 1;
-    if (t <= i) return;  // a token never ends where it starts
-    node &d = nd[t];
-    if (total < d.cost || (total == d.cost && (rep || off < d.offset))) {
-      d.cost = total;
-      d.lits = F::litruns ? (int32_t)(p - runstart) : 0;
+  // Takes the token p..p+l (l bytes at offset off) into node t when its total
+  // is cheaper, or as cheap and the tie rule lets it.
+  inline void relaxat(int t, int i, const unsigned char *p, uint32_t l, int32_t off, int32_t total, const S &st, bool rep) {
+    if (total < cost[t] || (total == cost[t] && (rep || off < nd[t].offset))) {
+      node &d = nd[t];
+      cost[t] = total;
+      if constexpr (F::litruns) {
+        d.lits = (int32_t)(p - runstart);
+        d.spare = 0;
+      }
       d.back = t - i;
       d.offset = off;
       d.len = (int32_t)l;
-      d.spare = 0;
       d.st = st;
       if (t > far) far = t;
+    }
+  }
+
+  // Relaxes the token p..p+l into its target node.
+  inline void relax(int i, const unsigned char *p, uint32_t l, int32_t off, int32_t total, const S &st, bool rep) {
+    const int t = i + (int)l < n - 1 ? i + (int)l : n - 1;
+    if (t <= i) return;  // a token never ends where it starts
+    relaxat(t, i, p, l, off, total, st, rep);
+  }
+
+  // Lengths hi down to lo of one token from node i, price(l) its total. Every
+  // price is asked for, in that order, even where no node can take it: the
+  // formats fill their price caches on demand.
+  template <class P>
+  inline void relaxrange(int i, const unsigned char *p, uint32_t hi, uint32_t lo, int32_t off, const S &st, bool rep, P price) {
+    const int last = n - 1;
+    uint32_t l = hi;
+    if (i >= last) {
+      for (; l >= lo; l--) price(l);
+      return;
+    }
+    // Lengths that reach past the last node end there.
+    const uint32_t room = (uint32_t)(last - i);
+    for (; l >= lo && l > room; l--) relaxat(last, i, p, l, off, price(l), st, rep);
+    for (; l >= lo; l--) relaxat(i + (int)l, i, p, l, off, price(l), st, rep);
+  }
+
+  // Lengths hi down to lo priced base + row[l]: the loop for formats whose
+  // prices are read from a table. The caller has asked for every price.
+  inline void relaxrow(int i, const unsigned char *p, uint32_t hi, uint32_t lo, int32_t off, const S &st, bool rep, int32_t base,
+                       const uint16_t *row) {
+    const int last = n - 1;
+    if (i >= last) return;
+    const uint32_t room = (uint32_t)(last - i);
+    uint32_t l = hi;
+    for (; l >= lo && l > room; l--) relaxat(last, i, p, l, off, base + row[l], st, rep);
+    const int32_t *const c = cost + i;
+    for (; l >= lo; l--) {
+      const int32_t total = base + row[l];
+      if (total <= c[l]) relaxat(i + (int)l, i, p, l, off, total, st, rep);
     }
   }
 
@@ -123,7 +190,7 @@ struct optparser {
     const S &st = nd[x.i].st;
     const int32_t cf = x.c0 + f->costfix(st, x.pos, x.r, off);
     if ((int)m > prunelen) lo = m;
-    for (uint32_t l = m; l >= lo; l--) relax(x.i, x.p, l, off, cf + f->costlen(st, x.pos, x.r, l, off), ns, rep);
+    relaxrange(x.i, x.p, m, lo, off, ns, rep, [&](uint32_t l) { return cf + f->costlen(st, x.pos, x.r, l, off); });
   }
 
   // Returns the format's end result, or -1 when the trie cannot grow.
@@ -132,9 +199,11 @@ struct optparser {
     lim = inlen > (uint32_t)F::K ? in + inlen - F::K : in;
     std::unique_ptr<mpool> pool(new (std::nothrow) mpool);
     std::unique_ptr<node[]> nodes(new (std::nothrow) node[OPT_WINMAX + 1]);
+    std::unique_ptr<int32_t[]> costs(new (std::nothrow) int32_t[OPT_WINMAX + 1]);
     std::unique_ptr<triecand[]> cands(new (std::nothrow) triecand[OPT_CANDS]);
-    if (!pool || !nodes || !cands) return -1;
+    if (!pool || !nodes || !costs || !cands) return -1;
     nd = nodes.get();
+    cost = costs.get();
     mpinit(pool.get());
     std::memset((void *)nd, 0, sizeof(node) * (OPT_WINMAX + 1));
     const unsigned char *anchor = in;
@@ -159,10 +228,10 @@ struct optparser {
       if (n < 1) break;
       std::memset((void *)nd, 0, sizeof(node) * (n + 1));
       for (int k = 0; k <= n; k++) {
-        nd[k].cost = OPT_UNREACHED;
+        cost[k] = OPT_UNREACHED;
         if (!F::litruns) nd[k].back = nd[k].len = 1;
       }
-      nd[0].cost = 0;
+      cost[0] = 0;
       nd[0].st = f->carried();
       f->winstart(base - in, n);
       runstart = anchor;
@@ -173,31 +242,31 @@ struct optparser {
         const unsigned char *p = base + i;
         if (p == in) {
           nd[1] = nd[0];
+          cost[1] = cost[0];
           if constexpr (!F::litruns) far = 1;  // the first byte is a literal item
           i = 1;
           continue;
         }
         node &np = nd[i];
-        np.mark = f->litprice(p);
+        const int32_t mark = f->litprice(p);
+        if constexpr (F::litruns) np.mark = mark;
         if constexpr (!F::litruns) {
           runstart = p;
           node &nx = nd[i + 1];
-          const int32_t t = np.cost + f->litcost(np.st, p);
+          const int32_t t = cost[i] + f->litcost(np.st, p);
           // A token cut at the window's last node ends past it: no literal follows it there.
           const bool inside = np.len > np.back;
-          if (!inside && (t < nx.cost || (t == nx.cost && nx.offset >= 0))) {
-            nx.cost = t;
-            nx.lits = 0;
+          if (!inside && (t < cost[i + 1] || (t == cost[i + 1] && nx.offset >= 0))) {
+            cost[i + 1] = t;
             nx.back = 1;
             nx.offset = 0;
             nx.len = 1;
-            nx.spare = 0;
             nx.st = f->litstate(np.st, p);
             if (i + 1 > far) far = i + 1;
           }
         }
         const optpos x = {i, p, (uint32_t)(p - in), (uint32_t)(lim - p), (uint32_t)(p - runstart),
-                          np.cost + (int32_t)litsum};
+                          cost[i] + (int32_t)litsum};
         int runmin = f->repeats(*this, x);
         int last = -1, depth;
         const int ilen = x.room < 1024 ? (int)x.room : 1024;
@@ -213,7 +282,8 @@ struct optparser {
           uint32_t m = optext(p, in + q, (uint32_t)cands[c].len, lim);
           if (m > x.room) m = x.room;
           if ((int)m < runmin) continue;
-          relaxall(x, m, (uint32_t)runmin, (int32_t)off, f->push(np.st, off), false);
+          if constexpr (optmatchhook<F>::value) f->match(*this, x, m, (uint32_t)runmin, off, f->push(np.st, off));
+          else relaxall(x, m, (uint32_t)runmin, (int32_t)off, f->push(np.st, off), false);
           runmin = (int)m;
         }
         // A long token is taken whole: the positions it covers are skipped.
@@ -221,17 +291,17 @@ struct optparser {
           i = far;
           runstart = base + far;
           litsum = 0;
-          runcost = nd[far].cost;
+          runcost = cost[far];
           continue;
         }
         if constexpr (F::litruns) {
           node &nx = nd[i + 1];
-          if (nx.cost < OPT_UNREACHED && nx.cost <= runcost + litsum + np.mark) {
+          if (cost[i + 1] < OPT_UNREACHED && cost[i + 1] <= runcost + litsum + np.mark) {
             runstart = p + 1;
             litsum = 0;
-            runcost = nx.cost;
+            runcost = cost[i + 1];
           } else {
-            nx.cost = np.cost;
+            cost[i + 1] = cost[i];
             nx.st = np.st;
             litsum += np.mark;
           }
@@ -242,7 +312,8 @@ struct optparser {
       int cnt = 0;
       for (int k = far; k > 0;) {
         path[cnt++] = k;
-        const int s = nd[k].lits + nd[k].back;
+        int s = nd[k].back;
+        if constexpr (F::litruns) s += nd[k].lits;
         k = s > 0 && s < k ? k - s : 0;
       }
       while (cnt > 0) {

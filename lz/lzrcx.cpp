@@ -15,8 +15,7 @@ void lzropt::init(const unsigned char *src, uint32_t n, lzrenc *enc) {
   e = enc;
   countdown = 0;
   sched = 0;
-  cslot = 0;
-  cextra = 0;
+  cnew = 0;
   win = 0;
   std::memset(lenw, 0, sizeof lenw);
 }
@@ -28,37 +27,12 @@ void lzropt::winstart(long, int) {
   }
   if (countdown > 0) return;
   std::memset(lenc, 0, sizeof lenc);
+  for (auto &r : lenfill)
+    for (uint16_t &f : r) f = 1 << 8;
   std::memset(slotc, 0, sizeof slotc);
   std::memset(lowc, 0, sizeof lowc);
   countdown = lzrsched[sched];
   if (sched < 5) sched++;
-}
-
-int32_t lzropt::litcost(const state &st, const unsigned char *p) const {
-  const lzrmodels &m = e->m;
-  const unsigned mb = p[-(int64_t)st.r[0]], c = p[0];
-  int32_t cost = lzrprice(m.ismatch[st.s][mb], 0);
-  const uint16_t *const lp = m.lit[p[-1]];
-  unsigned node = 1;
-  int i = 7;
-  if (st.s >= 5) {
-    const uint16_t *const ml = m.mlit[mb];
-    for (; i >= 0; i--) {
-      const unsigned b = (c >> i) & 1, x = (mb >> i) & 1;
-      cost += lzrprice(ml[x * 256 + node], b);
-      node = 2 * node + b;
-      if (b != x) {
-        i--;
-        break;
-      }
-    }
-  }
-  for (; i >= 0; i--) {
-    const unsigned b = (c >> i) & 1;
-    cost += lzrprice(lp[node], b);
-    node = 2 * node + b;
-  }
-  return cost;
 }
 
 int32_t lzropt::lenpricenew(unsigned row, unsigned pb, uint32_t l) {
@@ -77,26 +51,6 @@ int32_t lzropt::lenpricenew(unsigned row, unsigned pb, uint32_t l) {
   if (l < 128) lenc[row][pb][l] = (uint16_t)c;
   else if (l < LZR_LENW) lenw[row][pb][l] = win << 16 | (uint32_t)c;
   return c;
-}
-
-int32_t lzropt::costfix(const state &st, uint32_t pos, uint32_t, int32_t off) {
-  const lzrmodels &m = e->m;
-  const uint32_t d = (uint32_t)off;
-  int32_t c = lzrprice(m.ismatch[st.s][in[pos - st.r[0]]], 1) + lzrprice(m.isrep[st.s], 0);
-  for (int32_t &v : cslotp) v = 0;
-  if (d < 16) {
-    cslot = d;
-    cextra = 0;
-    return c;
-  }
-  const unsigned n = 28 - (unsigned)__builtin_clz(d);
-  const unsigned slot = (n + 1) * 8 + ((d >> n) & 7);
-  const uint32_t x = d & ((1u << n) - 1);
-  const unsigned k = n <= 4 ? n : 4, v = n <= 4 ? x : x >> (n - 4);
-  if (!lowc[slot][v]) lowc[slot][v] = (uint16_t)lzrtreeprice(m.low[slot], k, v);
-  cslot = slot;
-  cextra = lowc[slot][v] + (n > 4 ? (int32_t)(n - 4) * 128 : 0);
-  return c + cextra;
 }
 
 void lzropt::emit(const unsigned char *a, const unsigned char *s, uint32_t len, int32_t off) {
