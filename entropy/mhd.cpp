@@ -1,5 +1,9 @@
 #include "mhd.h"
 
+#include <emmintrin.h>
+
+#include <cstddef>
+
 #include "mh.h"
 
 // Counts the codes of each length; -1 unless the lengths form a complete code
@@ -84,59 +88,252 @@ int mhdini(hfreader* r, const unsigned char* head, size_t avail) {
   return r->bad ? -1 : 0;
 }
 
+// Two-symbol decode entry, indexed by the next 12 bits of a stream: bits 0-7 the
+// bits the entry takes, 8-15 the first symbol, 16-23 the second, 24-27 the first
+// symbol's own length and 30-31 the number of symbols (1, or 2 when both codes fit
+// in the 12 bits). The lane loops take two symbols with one lookup.
+enum { PAIR = 1u << 30 };
+
+static inline uint32_t pairent(unsigned len, unsigned sym) { return len | sym << 8 | len << 24 | PAIR; }
+
+// Builds the two-symbol table from m code lengths; -1 when they are no complete code.
+static int pairtab(const unsigned char* lengths, unsigned m, uint32_t* tab) {
+  unsigned nlen[HFMAXLEN + 1] = {};
+  if (lencount(lengths, m, nlen) < 0) return -1;
+  // Symbols in canonical order, and lim[l]: the table entries under codes of length <= l.
+  unsigned at[HFMAXLEN + 2];
+  uint32_t lim[HFMAXLEN + 1];
+  at[1] = 0;
+  lim[0] = 0;
+  for (unsigned l = 1; l <= HFMAXLEN; l++) {
+    at[l + 1] = at[l] + nlen[l];
+    lim[l] = lim[l - 1] + (nlen[l] << (HFMAXLEN - l));
+  }
+  unsigned char sorted[256];
+  unsigned fill[HFMAXLEN + 1];
+  for (unsigned l = 1; l <= HFMAXLEN; l++) fill[l] = at[l];
+  for (unsigned s = 0; s < m; s++)
+    if (lengths[s]) sorted[fill[lengths[s]]++] = (uint8_t)s;
+  unsigned lmin = 1;
+  while (!nlen[lmin]) lmin++;
+
+  // The first code is all zeros, of the shortest length: its entries are the code
+  // read after it, which every longer first code samples.
+  const unsigned rmax = HFMAXLEN - lmin;
+  const uint32_t c0 = pairent(lmin, sorted[0]);
+  {
+    uint32_t* d = tab;
+    for (unsigned i = 0; i < at[rmax + 1]; i++) {
+      unsigned l2 = lengths[sorted[i]];
+      uint32_t e = c0 + (l2 | (uint32_t)sorted[i] << 16 | PAIR);
+      for (uint32_t j = 0; j < 1u << (rmax - l2); j++) d[j] = e;
+      d += 1u << (rmax - l2);
+    }
+    for (uint32_t* z = tab + (1u << rmax); d < z; d++) *d = c0;
+  }
+  for (unsigned l1 = lmin; l1 <= HFMAXLEN; l1++) {
+    if (!nlen[l1]) continue;
+    const unsigned r = HFMAXLEN - l1, size = 1u << r;
+    uint32_t* first = tab + lim[l1 - 1];
+    const unsigned char s1 = sorted[at[l1]];
+    if (l1 > lmin) {
+      // Second codes of r bits or fewer fit; their entries lie below lim[r] >> l1.
+      const uint32_t c = pairent(l1, s1), fits = lim[r] >> l1, sh = l1 - lmin;
+      for (uint32_t j = 0; j < fits; j++) first[j] = tab[j << sh] - c0 + c;
+      for (uint32_t j = fits; j < size; j++) first[j] = c;
+    }
+    for (unsigned i = at[l1] + 1; i < at[l1 + 1]; i++) {
+      uint32_t* d = first + (size_t)(i - at[l1]) * size;
+      const uint32_t delta = (uint32_t)(sorted[i] - s1) << 8;
+      for (uint32_t j = 0; j < size; j++) d[j] = first[j] + delta;
+    }
+  }
+  return 0;
+}
+
+// Bit state of the four streams during the groups: the window of stream k starts
+// at head + boff[k] - (pos[k] >> 3), and pos[k] & 7 of its top bits are used.
+struct hflanes {
+  const unsigned char* head;
+  size_t boff[4];
+  uint64_t pos[4];
+};
+
+enum { SEGGROUPS = 256, SEGSYMS = 4 * SEGGROUPS };
+
+static inline void st16(unsigned char* p, uint32_t v) {
+  uint16_t h = (uint16_t)v;
+  std::memcpy(p, &h, 2);
+}
+
+// A window's lowest bit is never read (at most 55 bits are used before the next
+// refill): set, it marks how far the window has been shifted.
+static inline uint64_t window(const unsigned char* q, unsigned used) { return (mhld64(q) | 1) << used; }
+
+// Decodes the groups lane by lane: each stream's symbols of up to SEGGROUPS groups go
+// to its own row of tmp, and the rows are interleaved into the output. One refill per
+// four lookups; while every stream is far enough above the head and from the end of
+// its row, the refills and stores need no check.
+template <bool Rev>
+static inline __attribute__((always_inline)) int groupsbody(const uint32_t* tab, hflanes* L, uint32_t groups,
+                                                            unsigned char* out) {
+  alignas(16) unsigned char tmp[4][SEGSYMS];
+  const unsigned char* head = L->head;
+  uint64_t t[4];
+  const unsigned char* q[4];
+  for (unsigned k = 0; k < 4; k++) {
+    if ((L->pos[k] >> 3) > L->boff[k]) return -1;
+    q[k] = head + L->boff[k] - (L->pos[k] >> 3);
+    t[k] = window(q[k], (unsigned)(L->pos[k] & 7));
+  }
+  unsigned char* o = out;
+  while (groups > 0) {
+    const uint32_t sg = groups < SEGGROUPS ? groups : (uint32_t)SEGGROUPS;
+    const uint32_t nsym = 4 * sg;
+    unsigned char* p[4];
+    for (unsigned k = 0; k < 4; k++) p[k] = tmp[k];
+    for (;;) {
+      // Four lookups give at most 8 symbols and 48 bits (6 bytes) per stream.
+      size_t it = SIZE_MAX;
+      for (unsigned k = 0; k < 4; k++) {
+        size_t a = (size_t)(tmp[k] + nsym - p[k]) / 8;
+        size_t b = (size_t)(q[k] - head) / 6;
+        a = a < b ? a : b;
+        it = a < it ? a : it;
+      }
+      if (it == 0) break;
+      do {
+        for (unsigned j = 0; j < 4; j++) {
+          for (unsigned k = 0; k < 4; k++) {
+            uint32_t x = tab[t[k] >> (64 - HFMAXLEN)];
+            st16(p[k], x >> 8);
+            p[k] += x >> 30;
+            t[k] <<= x & 63;
+          }
+        }
+        for (unsigned k = 0; k < 4; k++) {
+          unsigned c = (unsigned)__builtin_ctzll(t[k]);
+          q[k] -= c >> 3;
+          t[k] = window(q[k], c & 7);
+        }
+      } while (--it);
+    }
+    // The last few symbols of each row, with a checked refill after each lookup.
+    for (unsigned k = 0; k < 4; k++) {
+      unsigned char* end = tmp[k] + nsym;
+      while (p[k] < end) {
+        uint32_t x = tab[t[k] >> (64 - HFMAXLEN)];
+        if (end - p[k] >= 2) {
+          st16(p[k], x >> 8);
+          p[k] += x >> 30;
+          t[k] <<= x & 63;
+        } else {
+          *p[k]++ = (unsigned char)(x >> 8);
+          t[k] <<= (x >> 24) & 15;
+        }
+        unsigned c = (unsigned)__builtin_ctzll(t[k]);
+        if ((size_t)(c >> 3) > (size_t)(q[k] - head)) return -1;
+        q[k] -= c >> 3;
+        t[k] = window(q[k], c & 7);
+      }
+    }
+    // Byte i of row k is byte 4i + k of these groups.
+    uint32_t i = 0;
+    if (!Rev) {
+      for (; i + 16 <= nsym; i += 16) {
+        __m128i a = _mm_load_si128((const __m128i*)(tmp[0] + i));
+        __m128i b = _mm_load_si128((const __m128i*)(tmp[1] + i));
+        __m128i c = _mm_load_si128((const __m128i*)(tmp[2] + i));
+        __m128i d = _mm_load_si128((const __m128i*)(tmp[3] + i));
+        __m128i ablo = _mm_unpacklo_epi8(a, b), abhi = _mm_unpackhi_epi8(a, b);
+        __m128i cdlo = _mm_unpacklo_epi8(c, d), cdhi = _mm_unpackhi_epi8(c, d);
+        _mm_storeu_si128((__m128i*)(o + 4 * i), _mm_unpacklo_epi16(ablo, cdlo));
+        _mm_storeu_si128((__m128i*)(o + 4 * i + 16), _mm_unpackhi_epi16(ablo, cdlo));
+        _mm_storeu_si128((__m128i*)(o + 4 * i + 32), _mm_unpacklo_epi16(abhi, cdhi));
+        _mm_storeu_si128((__m128i*)(o + 4 * i + 48), _mm_unpackhi_epi16(abhi, cdhi));
+      }
+      for (; i < nsym; i++)
+        for (unsigned k = 0; k < 4; k++) o[4 * i + k] = tmp[k][i];
+      o += 4 * nsym;
+    } else {
+      for (; i < nsym; i++)
+        for (unsigned k = 0; k < 4; k++) o[-1 - (ptrdiff_t)(4 * i + k)] = tmp[k][i];
+      o -= 4 * nsym;
+    }
+    groups -= sg;
+  }
+  for (unsigned k = 0; k < 4; k++) {
+    L->boff[k] = (size_t)(q[k] - head);
+    L->pos[k] = (unsigned)__builtin_ctzll(t[k]);
+  }
+  return 0;
+}
+
+template <bool Rev>
+static int groupsport(const uint32_t* tab, hflanes* L, uint32_t groups, unsigned char* out) {
+  return groupsbody<Rev>(tab, L, groups, out);
+}
+
+template <bool Rev>
+__attribute__((target("bmi2"))) static int groupsbmi2(const uint32_t* tab, hflanes* L, uint32_t groups,
+                                                      unsigned char* out) {
+  return groupsbody<Rev>(tab, L, groups, out);
+}
+
 // One block of n bytes. Rev (the reverse-order twin): out is the end of the
 // block, and the block is written from its end towards its start.
 template <bool Rev>
 static int hfblock(hfreader* r, uint32_t n, unsigned char* out) {
   if (r->bad) return -1;
   const unsigned char* head = r->head;
-  // Positions as offsets from the head, so the bound check needs no pointer below it.
-  size_t off[4];
-  uint64_t w[4];
-  unsigned u[4];
+  hflanes L;
+  L.head = head;
   for (unsigned k = 0; k < 4; k++) {
-    off[k] = (size_t)(r->pos[k] - head);
-    w[k] = r->win[k].w;
-    u[k] = r->win[k].used;
+    L.boff[k] = (size_t)(r->pos[k] - head);
+    L.pos[k] = r->win[k].used;
   }
-
-#define HF_REFILL(k)                      \
-  do {                                    \
-    size_t step_ = u[k] >> 3;             \
-    if (step_ > off[k]) goto bad;         \
-    off[k] -= step_;                      \
-    u[k] &= 7;                            \
-    w[k] = mhld64(head + off[k]);         \
+  {
+    // The block header, from stream 0: a window at off, u of its bits used.
+    size_t off = L.boff[0];
+    uint64_t w = r->win[0].w;
+    unsigned u = r->win[0].used;
+#define HF_REFILL()             \
+  do {                          \
+    size_t step_ = u >> 3;      \
+    if (step_ > off) goto bad;  \
+    off -= step_;               \
+    u &= 7;                     \
+    w = mhld64(head + off);     \
   } while (0)
 
-  {
-    HF_REFILL(0);
-    uint64_t t = w[0] << u[0];
+    HF_REFILL();
+    uint64_t t = w << u;
     if (t >> 63) {
       std::memset(Rev ? out - n : out, (int)((t >> 55) & 0xff), n);
-      u[0] += 9;
+      L.boff[0] = off;
+      L.pos[0] = u + 9;
       goto done;
     }
     unsigned m;
     if ((t >> 62) & 1) {
       m = (unsigned)((t >> 54) & 0xff) + 1;
-      u[0] += 10;
+      u += 10;
     } else {
       m = 256;
-      u[0] += 2;
+      u += 2;
     }
 
     unsigned char len[256];
     int prev = -1;
     for (unsigned i = 0; i < m;) {
-      HF_REFILL(0);
-      t = w[0] << u[0];
-      unsigned L = (unsigned)(t >> 60);
-      u[0] += 4;
-      if (L != 15) {
-        if (L > HFMAXLEN) goto bad;
-        len[i++] = (unsigned char)L;
-        prev = (int)L;
+      HF_REFILL();
+      t = w << u;
+      unsigned l = (unsigned)(t >> 60);
+      u += 4;
+      if (l != 15) {
+        if (l > HFMAXLEN) goto bad;
+        len[i++] = (unsigned char)l;
+        prev = (int)l;
         continue;
       }
       // A repeat: gamma(x) follows, and x + 1 entries take the previous length.
@@ -145,77 +342,50 @@ static int hfblock(hfreader* r, uint32_t n, unsigned char* out) {
       unsigned z = t ? (unsigned)__builtin_clzll(t) : 64;
       if (z > 7) goto bad;
       uint32_t x = (uint32_t)(t >> (63 - 2 * z));
-      u[0] += 2 * z + 1;
+      u += 2 * z + 1;
       if (x >= m - i) goto bad;
       std::memset(len + i, prev, x + 1);
       i += x + 1;
     }
-    hfdent tab[HFTAB];
-    if (mhdectab(len, m, HFMAXLEN, tab)) goto bad;
-
-    // One refill per stream and group: a group takes at most 48 bits of a stream,
-    // so a refill steps down at most 6 bytes. While every stream is that far above
-    // the head for each group left, the refills need no check.
-    uint32_t groups = n / 16;
-    unsigned char* o = out;
-#define HF_GROUP(REFILL)                                   \
-  do {                                                     \
-    REFILL(0);                                             \
-    REFILL(1);                                             \
-    REFILL(2);                                             \
-    REFILL(3);                                             \
-    for (unsigned j = 0; j < 16; j += 4) {                 \
-      for (unsigned k = 0; k < 4; k++) {                   \
-        hfdent e = tab[(w[k] << u[k]) >> (64 - HFMAXLEN)]; \
-        if (Rev)                                           \
-          o[-1 - (int)(j + k)] = e.sym;                    \
-        else                                               \
-          o[j + k] = e.sym;                                \
-        u[k] += e.len;                                     \
-      }                                                    \
-    }                                                      \
-    o = Rev ? o - 16 : o + 16;                             \
-  } while (0)
-#define HF_FASTREFILL(k)          \
-  do {                            \
-    off[k] -= u[k] >> 3;          \
-    u[k] &= 7;                    \
-    w[k] = mhld64(head + off[k]); \
-  } while (0)
-    while (groups > 0) {
-      size_t lowest = off[0];
-      for (unsigned k = 1; k < 4; k++) lowest = off[k] < lowest ? off[k] : lowest;
-      uint32_t fast = lowest / 6 < groups ? (uint32_t)(lowest / 6) : groups;
-      groups -= fast;
-      for (; fast > 0; fast--) HF_GROUP(HF_FASTREFILL);
-      if (groups == 0) break;
-      HF_GROUP(HF_REFILL);
-      groups--;
-    }
-#undef HF_FASTREFILL
-#undef HF_GROUP
-    for (uint32_t j = 0; j < n % 16; j++) {
-      HF_REFILL(0);
-      hfdent e = tab[(w[0] << u[0]) >> (64 - HFMAXLEN)];
-      if (Rev)
-        o[-1 - (int)j] = e.sym;
-      else
-        o[j] = e.sym;
-      u[0] += e.len;
-    }
-  }
 #undef HF_REFILL
+    L.boff[0] = off;
+    L.pos[0] = u;
+
+    uint32_t tab[HFTAB];
+    if (pairtab(len, m, tab)) goto bad;
+    const uint32_t groups = n / 16;
+    unsigned char* o = Rev ? out - 16 * groups : out + 16 * groups;
+    if (groups > 0) {
+      int rc = mhbmi2() ? groupsbmi2<Rev>(tab, &L, groups, out) : groupsport<Rev>(tab, &L, groups, out);
+      if (rc) goto bad;
+    }
+    // The tail from stream 0, one symbol per lookup.
+    const uint64_t boff0 = L.boff[0];
+    uint64_t pos0 = L.pos[0];
+    for (uint32_t j = 0; j < n % 16; j++) {
+      if ((pos0 >> 3) > boff0) goto bad;
+      uint64_t tt = mhld64(head + boff0 - (pos0 >> 3)) << (pos0 & 7);
+      uint32_t x = tab[tt >> (64 - HFMAXLEN)];
+      if (Rev)
+        o[-1 - (int)j] = (unsigned char)(x >> 8);
+      else
+        o[j] = (unsigned char)(x >> 8);
+      pos0 += (x >> 24) & 15;
+    }
+    L.pos[0] = pos0;
+  }
 
 done:
   // Bits used below a body's first byte belong to another body: the stream is damaged.
   for (unsigned k = 0; k < 4; k++) {
-    size_t low = off[k] + 8 - (u[k] + 7) / 8;  // used <= 63 after any block
-    if (low < (size_t)(r->start[k] - head)) goto bad;
+    uint64_t bytes = (L.pos[k] + 7) / 8;  // bytes of the window at boff holding used bits
+    if (bytes > L.boff[k] + 8 || L.boff[k] + 8 - bytes < (size_t)(r->start[k] - head)) goto bad;
   }
   for (unsigned k = 0; k < 4; k++) {
-    r->pos[k] = head + off[k];
-    r->win[k].w = w[k];
-    r->win[k].used = u[k];
+    size_t off = L.boff[k] - (size_t)(L.pos[k] >> 3);
+    r->pos[k] = head + off;
+    r->win[k].w = mhld64(head + off);
+    r->win[k].used = (uint32_t)(L.pos[k] & 7);
   }
   return 0;
 
