@@ -1,10 +1,14 @@
 #include "mhd.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstddef>
 
 #include "mh.h"
+
+// Gathering a lane's entries into vector registers for one wide store costs more
+// than the stores: the lookup loop keeps them scalar.
+#pragma GCC optimize("no-tree-slp-vectorize")
 
 // Counts the codes of each length; -1 unless the lengths form a complete code
 // (only a complete code fills every table entry, and the encoder writes no other).
@@ -88,13 +92,13 @@ int mhdini(hfreader* r, const unsigned char* head, size_t avail) {
   return r->bad ? -1 : 0;
 }
 
-// Two-symbol decode entry, indexed by the next 12 bits of a stream: bits 0-7 the
-// bits the entry takes, 8-15 the first symbol, 16-23 the second, 24-27 the first
-// symbol's own length and 30-31 the number of symbols (1, or 2 when both codes fit
-// in the 12 bits). The lane loops take two symbols with one lookup.
-enum { PAIR = 1u << 30 };
+// Two-symbol decode entry, indexed by the next 12 bits of a stream: byte 0 the bits
+// the entry takes, byte 1 the first symbol, byte 2 the second, and bit 31 set when
+// there are two (both codes fit in the 12 bits). The lane loops take two symbols
+// with one lookup.
+enum : uint32_t { PAIR = 1u << 31 };
 
-static inline uint32_t pairent(unsigned len, unsigned sym) { return len | sym << 8 | len << 24 | PAIR; }
+static inline uint32_t pairent(unsigned len, unsigned sym) { return len | sym << 8; }
 
 // Builds the two-symbol table from m code lengths; -1 when they are no complete code.
 static int pairtab(const unsigned char* lengths, unsigned m, uint32_t* tab) {
@@ -159,7 +163,7 @@ struct hflanes {
   uint64_t pos[4];
 };
 
-enum { SEGGROUPS = 256, SEGSYMS = 4 * SEGGROUPS };
+enum { SEGGROUPS = 256, SEGSYMS = 4 * SEGGROUPS, ROW = SEGSYMS + 16, RUNMAX = 32 };
 
 static inline void st16(unsigned char* p, uint32_t v) {
   uint16_t h = (uint16_t)v;
@@ -170,14 +174,70 @@ static inline void st16(unsigned char* p, uint32_t v) {
 // refill): set, it marks how far the window has been shifted.
 static inline uint64_t window(const unsigned char* q, unsigned used) { return (mhld64(q) | 1) << used; }
 
+// The symbols of n entries (n a multiple of 4) written from p on; returns the new end.
+// Stores may reach 12 bytes past it.
+template <bool Wide>
+static inline __attribute__((always_inline)) unsigned char* unpair(const uint32_t* e, uint32_t n,
+                                                                   unsigned char* p);
+
+template <>
+inline __attribute__((always_inline)) unsigned char* unpair<false>(const uint32_t* e, uint32_t n, unsigned char* p) {
+  for (uint32_t i = 0; i < n; i++) {
+    st16(p, e[i] >> 8);
+    p += 1 + (e[i] >> 31);
+  }
+  return p;
+}
+
+// Shuffles that gather bytes 1 (and 2 of a pair) of four entries, by their pair bits.
+struct pairshuf {
+  alignas(16) uint8_t m[16][16];
+  uint8_t n[16];
+};
+
+static constexpr pairshuf mkpairshuf() {
+  pairshuf s{};
+  for (unsigned m = 0; m < 16; m++) {
+    unsigned n = 0;
+    for (unsigned j = 0; j < 4; j++) {
+      s.m[m][n++] = (uint8_t)(4 * j + 1);
+      if ((m >> j) & 1) s.m[m][n++] = (uint8_t)(4 * j + 2);
+    }
+    s.n[m] = (uint8_t)n;
+    while (n < 16) s.m[m][n++] = 0x80;
+  }
+  return s;
+}
+
+static constexpr pairshuf PAIRSHUF = mkpairshuf();
+
+// Called once per run of lookups: the shuffle needs a build of its own.
+__attribute__((target("ssse3"))) static unsigned char* unpairwide(const uint32_t* e, uint32_t n, unsigned char* p) {
+  for (uint32_t i = 0; i < n; i += 4) {
+    __m128i v = _mm_loadu_si128((const __m128i*)(e + i));
+    unsigned m = (unsigned)_mm_movemask_ps(_mm_castsi128_ps(v));
+    _mm_storeu_si128((__m128i*)p, _mm_shuffle_epi8(v, _mm_load_si128((const __m128i*)PAIRSHUF.m[m])));
+    p += PAIRSHUF.n[m];
+  }
+  return p;
+}
+
+template <>
+inline __attribute__((always_inline)) unsigned char* unpair<true>(const uint32_t* e, uint32_t n, unsigned char* p) {
+  return unpairwide(e, n, p);
+}
+
 // Decodes the groups lane by lane: each stream's symbols of up to SEGGROUPS groups go
-// to its own row of tmp, and the rows are interleaved into the output. One refill per
-// four lookups; while every stream is far enough above the head and from the end of
-// its row, the refills and stores need no check.
-template <bool Rev>
-static inline __attribute__((always_inline)) int groupsbody(const uint32_t* tab, hflanes* L, uint32_t groups,
-                                                            unsigned char* out) {
-  alignas(16) unsigned char tmp[4][SEGSYMS];
+// to its own row of rows, and the rows are interleaved into the output. The lookups
+// keep their entries (a fixed number per stream) and unpair them into the rows
+// afterwards, so the lookup chains carry nothing but the windows. One refill per four
+// lookups; while every stream is far enough above the head and from the end of its
+// row, the refills and stores need no check.
+template <bool Rev, bool Wide>
+static inline __attribute__((always_inline)) int groupsbody(const uint32_t* tab, const unsigned char* lengths,
+                                                            hflanes* L, uint32_t groups, unsigned char* out) {
+  alignas(16) unsigned char rows[4][ROW];
+  alignas(16) uint32_t ents[4][4 * RUNMAX];
   const unsigned char* head = L->head;
   uint64_t t[4];
   const unsigned char* q[4];
@@ -191,23 +251,22 @@ static inline __attribute__((always_inline)) int groupsbody(const uint32_t* tab,
     const uint32_t sg = groups < SEGGROUPS ? groups : (uint32_t)SEGGROUPS;
     const uint32_t nsym = 4 * sg;
     unsigned char* p[4];
-    for (unsigned k = 0; k < 4; k++) p[k] = tmp[k];
+    for (unsigned k = 0; k < 4; k++) p[k] = rows[k];
     for (;;) {
       // Four lookups give at most 8 symbols and 48 bits (6 bytes) per stream.
-      size_t it = SIZE_MAX;
+      size_t it = RUNMAX;
       for (unsigned k = 0; k < 4; k++) {
-        size_t a = (size_t)(tmp[k] + nsym - p[k]) / 8;
+        size_t a = (size_t)(rows[k] + nsym - p[k]) / 8;
         size_t b = (size_t)(q[k] - head) / 6;
         a = a < b ? a : b;
         it = a < it ? a : it;
       }
       if (it == 0) break;
-      do {
+      for (size_t i = 0; i < it; i++) {
         for (unsigned j = 0; j < 4; j++) {
           for (unsigned k = 0; k < 4; k++) {
             uint32_t x = tab[t[k] >> (64 - HFMAXLEN)];
-            st16(p[k], x >> 8);
-            p[k] += x >> 30;
+            ents[k][4 * i + j] = x;
             t[k] <<= x & 63;
           }
         }
@@ -216,20 +275,21 @@ static inline __attribute__((always_inline)) int groupsbody(const uint32_t* tab,
           q[k] -= c >> 3;
           t[k] = window(q[k], c & 7);
         }
-      } while (--it);
+      }
+      for (unsigned k = 0; k < 4; k++) p[k] = unpair<Wide>(ents[k], 4 * (uint32_t)it, p[k]);
     }
     // The last few symbols of each row, with a checked refill after each lookup.
     for (unsigned k = 0; k < 4; k++) {
-      unsigned char* end = tmp[k] + nsym;
+      unsigned char* end = rows[k] + nsym;
       while (p[k] < end) {
         uint32_t x = tab[t[k] >> (64 - HFMAXLEN)];
         if (end - p[k] >= 2) {
           st16(p[k], x >> 8);
-          p[k] += x >> 30;
+          p[k] += 1 + (x >> 31);
           t[k] <<= x & 63;
         } else {
           *p[k]++ = (unsigned char)(x >> 8);
-          t[k] <<= (x >> 24) & 15;
+          t[k] <<= lengths[(x >> 8) & 0xff];
         }
         unsigned c = (unsigned)__builtin_ctzll(t[k]);
         if ((size_t)(c >> 3) > (size_t)(q[k] - head)) return -1;
@@ -241,10 +301,10 @@ static inline __attribute__((always_inline)) int groupsbody(const uint32_t* tab,
     uint32_t i = 0;
     if (!Rev) {
       for (; i + 16 <= nsym; i += 16) {
-        __m128i a = _mm_load_si128((const __m128i*)(tmp[0] + i));
-        __m128i b = _mm_load_si128((const __m128i*)(tmp[1] + i));
-        __m128i c = _mm_load_si128((const __m128i*)(tmp[2] + i));
-        __m128i d = _mm_load_si128((const __m128i*)(tmp[3] + i));
+        __m128i a = _mm_load_si128((const __m128i*)(rows[0] + i));
+        __m128i b = _mm_load_si128((const __m128i*)(rows[1] + i));
+        __m128i c = _mm_load_si128((const __m128i*)(rows[2] + i));
+        __m128i d = _mm_load_si128((const __m128i*)(rows[3] + i));
         __m128i ablo = _mm_unpacklo_epi8(a, b), abhi = _mm_unpackhi_epi8(a, b);
         __m128i cdlo = _mm_unpacklo_epi8(c, d), cdhi = _mm_unpackhi_epi8(c, d);
         _mm_storeu_si128((__m128i*)(o + 4 * i), _mm_unpacklo_epi16(ablo, cdlo));
@@ -253,11 +313,11 @@ static inline __attribute__((always_inline)) int groupsbody(const uint32_t* tab,
         _mm_storeu_si128((__m128i*)(o + 4 * i + 48), _mm_unpackhi_epi16(abhi, cdhi));
       }
       for (; i < nsym; i++)
-        for (unsigned k = 0; k < 4; k++) o[4 * i + k] = tmp[k][i];
+        for (unsigned k = 0; k < 4; k++) o[4 * i + k] = rows[k][i];
       o += 4 * nsym;
     } else {
       for (; i < nsym; i++)
-        for (unsigned k = 0; k < 4; k++) o[-1 - (ptrdiff_t)(4 * i + k)] = tmp[k][i];
+        for (unsigned k = 0; k < 4; k++) o[-1 - (ptrdiff_t)(4 * i + k)] = rows[k][i];
       o -= 4 * nsym;
     }
     groups -= sg;
@@ -269,21 +329,10 @@ static inline __attribute__((always_inline)) int groupsbody(const uint32_t* tab,
   return 0;
 }
 
-template <bool Rev>
-static int groupsport(const uint32_t* tab, hflanes* L, uint32_t groups, unsigned char* out) {
-  return groupsbody<Rev>(tab, L, groups, out);
-}
-
-template <bool Rev>
-__attribute__((target("bmi2"))) static int groupsbmi2(const uint32_t* tab, hflanes* L, uint32_t groups,
-                                                      unsigned char* out) {
-  return groupsbody<Rev>(tab, L, groups, out);
-}
-
 // One block of n bytes. Rev (the reverse-order twin): out is the end of the
 // block, and the block is written from its end towards its start.
-template <bool Rev>
-static int hfblock(hfreader* r, uint32_t n, unsigned char* out) {
+template <bool Rev, bool Wide>
+static inline __attribute__((always_inline)) int blockbody(hfreader* r, uint32_t n, unsigned char* out) {
   if (r->bad) return -1;
   const unsigned char* head = r->head;
   hflanes L;
@@ -356,8 +405,7 @@ static int hfblock(hfreader* r, uint32_t n, unsigned char* out) {
     const uint32_t groups = n / 16;
     unsigned char* o = Rev ? out - 16 * groups : out + 16 * groups;
     if (groups > 0) {
-      int rc = mhbmi2() ? groupsbmi2<Rev>(tab, &L, groups, out) : groupsport<Rev>(tab, &L, groups, out);
-      if (rc) goto bad;
+      if (groupsbody<Rev, Wide>(tab, len, &L, groups, out)) goto bad;
     }
     // The tail from stream 0, one symbol per lookup.
     const uint64_t boff0 = L.boff[0];
@@ -370,7 +418,7 @@ static int hfblock(hfreader* r, uint32_t n, unsigned char* out) {
         o[-1 - (int)j] = (unsigned char)(x >> 8);
       else
         o[j] = (unsigned char)(x >> 8);
-      pos0 += (x >> 24) & 15;
+      pos0 += len[(x >> 8) & 0xff];
     }
     L.pos[0] = pos0;
   }
@@ -392,6 +440,24 @@ done:
 bad:
   r->bad = 1;
   return -1;
+}
+
+// The block decoder is built twice: portable, and with BMI2's shifts and SSSE3's
+// shuffles where the processor has BMI2 (the switch the encoder uses; every such
+// processor has SSSE3).
+template <bool Rev>
+static int blockport(hfreader* r, uint32_t n, unsigned char* out) {
+  return blockbody<Rev, false>(r, n, out);
+}
+
+template <bool Rev>
+__attribute__((target("bmi2,ssse3"))) static int blockbmi2(hfreader* r, uint32_t n, unsigned char* out) {
+  return blockbody<Rev, true>(r, n, out);
+}
+
+template <bool Rev>
+static int hfblock(hfreader* r, uint32_t n, unsigned char* out) {
+  return mhbmi2() ? blockbmi2<Rev>(r, n, out) : blockport<Rev>(r, n, out);
 }
 
 int mhddec_(hfreader* r, uint32_t n, unsigned char* out) { return hfblock<false>(r, n, out); }
