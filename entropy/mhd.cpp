@@ -121,35 +121,55 @@ static int pairtab(const unsigned char* lengths, unsigned m, uint32_t* tab) {
   unsigned lmin = 1;
   while (!nlen[lmin]) lmin++;
 
-  // The first code is all zeros, of the shortest length: its entries are the code
-  // read after it, which every longer first code samples.
-  const unsigned rmax = HFMAXLEN - lmin;
-  const uint32_t c0 = pairent(lmin, sorted[0]);
+  // tmpl[j]: the second code read from the r bits j that follow a first code of
+  // 12 - r bits (its length and symbol, and the pair bit), or 0 when the code read
+  // there is longer than r bits. Built for the widest r, then halved down.
+  alignas(16) uint32_t tmpl[1u << (HFMAXLEN - 1)];
+  unsigned r = HFMAXLEN - lmin;
   {
-    uint32_t* d = tab;
-    for (unsigned i = 0; i < at[rmax + 1]; i++) {
-      unsigned l2 = lengths[sorted[i]];
-      uint32_t e = c0 + (l2 | (uint32_t)sorted[i] << 16 | PAIR);
-      for (uint32_t j = 0; j < 1u << (rmax - l2); j++) d[j] = e;
-      d += 1u << (rmax - l2);
+    uint32_t* d = tmpl;
+    for (unsigned i = 0; i < at[r + 1]; i++) {
+      const unsigned l2 = lengths[sorted[i]];
+      const uint32_t e = l2 | (uint32_t)sorted[i] << 16 | PAIR, cnt = 1u << (r - l2);
+      if (cnt >= 4) {
+        const __m128i v = _mm_set1_epi32((int)e);
+        for (uint32_t j = 0; j < cnt; j += 4) _mm_store_si128((__m128i*)(d + j), v);
+      } else {
+        for (uint32_t j = 0; j < cnt; j++) d[j] = e;
+      }
+      d += cnt;
     }
-    for (uint32_t* z = tab + (1u << rmax); d < z; d++) *d = c0;
+    for (uint32_t* z = tmpl + (1u << r); d < z; d++) *d = 0;
   }
   for (unsigned l1 = lmin; l1 <= HFMAXLEN; l1++) {
-    if (!nlen[l1]) continue;
-    const unsigned r = HFMAXLEN - l1, size = 1u << r;
-    uint32_t* first = tab + lim[l1 - 1];
-    const unsigned char s1 = sorted[at[l1]];
-    if (l1 > lmin) {
-      // Second codes of r bits or fewer fit; their entries lie below lim[r] >> l1.
-      const uint32_t c = pairent(l1, s1), fits = lim[r] >> l1, sh = l1 - lmin;
-      for (uint32_t j = 0; j < fits; j++) first[j] = tab[j << sh] - c0 + c;
-      for (uint32_t j = fits; j < size; j++) first[j] = c;
+    for (; r > HFMAXLEN - l1; r--) {
+      // Every other entry, of codes no longer than r - 1 bits.
+      const uint32_t half = 1u << (r - 1);
+      uint32_t j = 0;
+      if (half >= 4) {
+        const __m128i low = _mm_set1_epi32(0xff), most = _mm_set1_epi32((int)r - 1);
+        for (; j < half; j += 4) {
+          __m128 a = _mm_castsi128_ps(_mm_load_si128((const __m128i*)(tmpl + 2 * j)));
+          __m128 b = _mm_castsi128_ps(_mm_load_si128((const __m128i*)(tmpl + 2 * j + 4)));
+          __m128i even = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+          __m128i longer = _mm_cmpgt_epi32(_mm_and_si128(even, low), most);
+          _mm_store_si128((__m128i*)(tmpl + j), _mm_andnot_si128(longer, even));
+        }
+      }
+      for (; j < half; j++) tmpl[j] = (tmpl[2 * j] & 0xff) <= r - 1 ? tmpl[2 * j] : 0;
     }
-    for (unsigned i = at[l1] + 1; i < at[l1 + 1]; i++) {
-      uint32_t* d = first + (size_t)(i - at[l1]) * size;
-      const uint32_t delta = (uint32_t)(sorted[i] - s1) << 8;
-      for (uint32_t j = 0; j < size; j++) d[j] = first[j] + delta;
+    // Each first code of this length takes 2^r entries: the template plus its own part.
+    const uint32_t size = 1u << r;
+    uint32_t* d = tab + lim[l1 - 1];
+    for (unsigned i = at[l1]; i < at[l1 + 1]; i++, d += size) {
+      const uint32_t c = pairent(l1, sorted[i]);
+      if (size >= 4) {
+        const __m128i v = _mm_set1_epi32((int)c);
+        for (uint32_t j = 0; j < size; j += 4)
+          _mm_storeu_si128((__m128i*)(d + j), _mm_add_epi32(_mm_load_si128((const __m128i*)(tmpl + j)), v));
+      } else {
+        for (uint32_t j = 0; j < size; j++) d[j] = tmpl[j] + c;
+      }
     }
   }
   return 0;
@@ -163,7 +183,7 @@ struct hflanes {
   uint64_t pos[4];
 };
 
-enum { SEGGROUPS = 256, SEGSYMS = 4 * SEGGROUPS, ROW = SEGSYMS + 16, RUNMAX = 32 };
+enum { SEGGROUPS = 704, SEGSYMS = 4 * SEGGROUPS, ROW = SEGSYMS + 16, RUNMAX = 32 };
 
 static inline void st16(unsigned char* p, uint32_t v) {
   uint16_t h = (uint16_t)v;
