@@ -247,6 +247,32 @@ inline __attribute__((always_inline)) unsigned char* unpair<true>(const uint32_t
   return unpairwide(e, n, p);
 }
 
+// Row bytes from..to of four rows into the output of their groups at o: byte i of
+// row k is byte 4i + k (Rev: counted back from o). from is a multiple of 16.
+template <bool Rev>
+static inline void weave(const unsigned char (*rows)[ROW], uint32_t from, uint32_t to, unsigned char* o) {
+  uint32_t i = from;
+  if (!Rev) {
+    for (; i + 16 <= to; i += 16) {
+      __m128i a = _mm_load_si128((const __m128i*)(rows[0] + i));
+      __m128i b = _mm_load_si128((const __m128i*)(rows[1] + i));
+      __m128i c = _mm_load_si128((const __m128i*)(rows[2] + i));
+      __m128i d = _mm_load_si128((const __m128i*)(rows[3] + i));
+      __m128i ablo = _mm_unpacklo_epi8(a, b), abhi = _mm_unpackhi_epi8(a, b);
+      __m128i cdlo = _mm_unpacklo_epi8(c, d), cdhi = _mm_unpackhi_epi8(c, d);
+      _mm_storeu_si128((__m128i*)(o + 4 * i), _mm_unpacklo_epi16(ablo, cdlo));
+      _mm_storeu_si128((__m128i*)(o + 4 * i + 16), _mm_unpackhi_epi16(ablo, cdlo));
+      _mm_storeu_si128((__m128i*)(o + 4 * i + 32), _mm_unpacklo_epi16(abhi, cdhi));
+      _mm_storeu_si128((__m128i*)(o + 4 * i + 48), _mm_unpackhi_epi16(abhi, cdhi));
+    }
+    for (; i < to; i++)
+      for (unsigned k = 0; k < 4; k++) o[4 * i + k] = rows[k][i];
+  } else {
+    for (; i < to; i++)
+      for (unsigned k = 0; k < 4; k++) o[-1 - (ptrdiff_t)(4 * i + k)] = rows[k][i];
+  }
+}
+
 // Decodes the groups lane by lane: each stream's symbols of up to SEGGROUPS groups go
 // to its own row of rows, and the rows are interleaved into the output. The lookups
 // keep their entries (a fixed number per stream) and unpair them into the rows
@@ -272,6 +298,7 @@ static inline __attribute__((always_inline)) int groupsbody(const uint32_t* tab,
     const uint32_t nsym = 4 * sg;
     unsigned char* p[4];
     for (unsigned k = 0; k < 4; k++) p[k] = rows[k];
+    uint32_t done = 0;  // row bytes already in the output
     for (;;) {
       // Four lookups give at most 8 symbols and 48 bits (6 bytes) per stream.
       size_t it = RUNMAX;
@@ -295,8 +322,18 @@ static inline __attribute__((always_inline)) int groupsbody(const uint32_t* tab,
           q[k] -= c >> 3;
           t[k] = window(q[k], c & 7);
         }
+        if ((i & 7) == 0)
+          for (unsigned k = 0; k < 4; k++) __builtin_prefetch(q[k] - 320);
       }
       for (unsigned k = 0; k < 4; k++) p[k] = unpair<Wide>(ents[k], 4 * (uint32_t)it, p[k]);
+      // Rows done in every lane go out now, spreading the output's stores over the block.
+      size_t low = SIZE_MAX;
+      for (unsigned k = 0; k < 4; k++) low = (size_t)(p[k] - rows[k]) < low ? (size_t)(p[k] - rows[k]) : low;
+      low &= ~(size_t)15;
+      if (low > done) {
+        weave<Rev>(rows, done, (uint32_t)low, o);
+        done = (uint32_t)low;
+      }
     }
     // The last few symbols of each row, with a checked refill after each lookup.
     for (unsigned k = 0; k < 4; k++) {
@@ -317,29 +354,8 @@ static inline __attribute__((always_inline)) int groupsbody(const uint32_t* tab,
         t[k] = window(q[k], c & 7);
       }
     }
-    // Byte i of row k is byte 4i + k of these groups.
-    uint32_t i = 0;
-    if (!Rev) {
-      for (; i + 16 <= nsym; i += 16) {
-        __m128i a = _mm_load_si128((const __m128i*)(rows[0] + i));
-        __m128i b = _mm_load_si128((const __m128i*)(rows[1] + i));
-        __m128i c = _mm_load_si128((const __m128i*)(rows[2] + i));
-        __m128i d = _mm_load_si128((const __m128i*)(rows[3] + i));
-        __m128i ablo = _mm_unpacklo_epi8(a, b), abhi = _mm_unpackhi_epi8(a, b);
-        __m128i cdlo = _mm_unpacklo_epi8(c, d), cdhi = _mm_unpackhi_epi8(c, d);
-        _mm_storeu_si128((__m128i*)(o + 4 * i), _mm_unpacklo_epi16(ablo, cdlo));
-        _mm_storeu_si128((__m128i*)(o + 4 * i + 16), _mm_unpackhi_epi16(ablo, cdlo));
-        _mm_storeu_si128((__m128i*)(o + 4 * i + 32), _mm_unpacklo_epi16(abhi, cdhi));
-        _mm_storeu_si128((__m128i*)(o + 4 * i + 48), _mm_unpackhi_epi16(abhi, cdhi));
-      }
-      for (; i < nsym; i++)
-        for (unsigned k = 0; k < 4; k++) o[4 * i + k] = rows[k][i];
-      o += 4 * nsym;
-    } else {
-      for (; i < nsym; i++)
-        for (unsigned k = 0; k < 4; k++) o[-1 - (ptrdiff_t)(4 * i + k)] = rows[k][i];
-      o -= 4 * nsym;
-    }
+    weave<Rev>(rows, done, nsym, o);
+    o = Rev ? o - 4 * nsym : o + 4 * nsym;
     groups -= sg;
   }
   for (unsigned k = 0; k < 4; k++) {
