@@ -100,10 +100,12 @@ enum : uint32_t { PAIR = 1u << 31 };
 
 static inline uint32_t pairent(unsigned len, unsigned sym) { return len | sym << 8; }
 
-// Builds the two-symbol table from m code lengths; -1 when they are no complete code.
-static int pairtab(const unsigned char* lengths, unsigned m, uint32_t* tab) {
-  unsigned nlen[HFMAXLEN + 1] = {};
-  if (lencount(lengths, m, nlen) < 0) return -1;
+// Builds the two-symbol table from m code lengths (none above 12) and their counts
+// by length; -1 when they are no complete code.
+static int pairtab(const unsigned char* lengths, unsigned m, const unsigned nlen[HFMAXLEN + 1], uint32_t* tab) {
+  uint32_t space = 0;
+  for (unsigned l = 1; l <= HFMAXLEN; l++) space += nlen[l] << (HFMAXLEN - l);
+  if (space != HFTAB) return -1;
   // Symbols in canonical order, and lim[l]: the table entries under codes of length <= l.
   unsigned at[HFMAXLEN + 2];
   uint32_t lim[HFMAXLEN + 1];
@@ -409,6 +411,7 @@ static inline __attribute__((always_inline)) int blockbody(hfreader* r, uint32_t
     }
 
     unsigned char len[256];
+    unsigned nlen[16] = {};  // lengths counted by value
     int prev = -1;
     for (unsigned i = 0; i < m;) {
       HF_REFILL();
@@ -418,6 +421,7 @@ static inline __attribute__((always_inline)) int blockbody(hfreader* r, uint32_t
       if (l != 15) {
         if (l > HFMAXLEN) goto bad;
         len[i++] = (unsigned char)l;
+        nlen[l]++;
         prev = (int)l;
         continue;
       }
@@ -430,6 +434,7 @@ static inline __attribute__((always_inline)) int blockbody(hfreader* r, uint32_t
       u += 2 * z + 1;
       if (x >= m - i) goto bad;
       std::memset(len + i, prev, x + 1);
+      nlen[prev] += x + 1;
       i += x + 1;
     }
 #undef HF_REFILL
@@ -437,7 +442,7 @@ static inline __attribute__((always_inline)) int blockbody(hfreader* r, uint32_t
     L.pos[0] = u;
 
     uint32_t tab[HFTAB];
-    if (pairtab(len, m, tab)) goto bad;
+    if (pairtab(len, m, nlen, tab)) goto bad;
     const uint32_t groups = n / 16;
     unsigned char* o = Rev ? out - 16 * groups : out + 16 * groups;
     if (groups > 0) {
