@@ -325,7 +325,7 @@ static inline __attribute__((always_inline)) int groupsbody(const uint32_t* tab,
           t[k] = window(q[k], c & 7);
         }
         if ((i & 7) == 0)
-          for (unsigned k = 0; k < 4; k++) __builtin_prefetch(q[k] - 320);
+          for (unsigned k = 0; k < 4; k++) __builtin_prefetch((const void*)((uintptr_t)q[k] - 320));
       }
       for (unsigned k = 0; k < 4; k++) p[k] = unpair<Wide>(ents[k], 4 * (uint32_t)it, p[k]);
       // Rows done in every lane go out now, spreading the output's stores over the block.
@@ -414,7 +414,8 @@ static inline __attribute__((always_inline)) int blockbody(hfreader* r, uint32_t
     unsigned nlen[16] = {};  // lengths counted by value
     int prev = -1;
     for (unsigned i = 0; i < m;) {
-      HF_REFILL();
+      // A length and the longest gamma code take at most 19 bits.
+      if (u > 64 - 19) HF_REFILL();
       t = w << u;
       unsigned l = (unsigned)(t >> 60);
       u += 4;
