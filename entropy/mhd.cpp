@@ -185,7 +185,7 @@ struct hflanes {
   uint64_t pos[4];
 };
 
-enum { SEGGROUPS = 704, SEGSYMS = 4 * SEGGROUPS, ROW = SEGSYMS + 16, RUNMAX = 32 };
+enum { SEGGROUPS = 704, SEGSYMS = 4 * SEGGROUPS, ROW = SEGSYMS + 16, RUNMAX = 16 };
 
 static inline void st16(unsigned char* p, uint32_t v) {
   uint16_t h = (uint16_t)v;
