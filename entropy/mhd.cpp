@@ -185,6 +185,8 @@ struct hflanes {
   uint64_t pos[4];
 };
 
+// Rows hold the groups of a default block (11264 bytes) and the unpairing's spill;
+// runs of up to RUNMAX lookup rounds are unpaired at once.
 enum { SEGGROUPS = 704, SEGSYMS = 4 * SEGGROUPS, ROW = SEGSYMS + 16, RUNMAX = 16 };
 
 static inline void st16(unsigned char* p, uint32_t v) {
