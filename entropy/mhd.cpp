@@ -8,7 +8,9 @@
 
 // Gathering a lane's entries into vector registers for one wide store costs more
 // than the stores: the lookup loop keeps them scalar.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-slp-vectorize")
+#endif
 
 // Counts the codes of each length; -1 unless the lengths form a complete code
 // (only a complete code fills every table entry, and the encoder writes no other).
