@@ -221,4 +221,50 @@ TEST(VexaHFDamage, EveryCutStaysInsideTheStream) {
   }
 }
 
+// Blocks longer than the decoder's row buffers (a default block's groups) are
+// decoded in several parts; damage there, and a block count larger than the
+// stream holds, still stay inside the buffers, forward and in the reverse twin.
+TEST(VexaHFDamage, LongBlocksStayInBounds) {
+  struct Case {
+    const char* what;
+    bytes in;
+    unsigned bsize;
+  } cases[] = {
+      {"text", fixtures::text(60000, 71), 65535},
+      {"skewed", fixtures::skewed(50000, 72), 40000},
+  };
+  uint64_t seed = 9;
+  for (const auto& c : cases) {
+    const size_t n = c.in.size();
+    for (bool rev : {false, true}) {
+      bytes good(n * 2 + 4096);
+      unsigned char* e = rev ? mheencr(c.in.data(), (uint32_t)n, c.bsize, good.data(), good.data() + good.size())
+                             : mheenc(c.in.data(), (uint32_t)n, c.bsize, good.data(), good.data() + good.size());
+      good.resize((size_t)(e - good.data()));
+      int failed = 0;
+      for (int round = 0; round < 40; round++) {
+        bytes s = good;
+        if (round % 2) {
+          for (int f = 0; f < 3; f++) s[16 + fixtures::next(&seed) % (s.size() - 16)] ^= 0x10;
+        } else {
+          size_t from = 16 + fixtures::next(&seed) % (s.size() - 16);
+          for (size_t i = from; i < s.size() && i < from + 64; i++) s[i] = (unsigned char)fixtures::next(&seed);
+        }
+        bytes out(n);
+        const unsigned char* r = rev ? mhdeci(s.data(), (uint32_t)s.size(), c.bsize, out.data(), (int)n)
+                                     : mhdec(s.data(), (uint32_t)s.size(), c.bsize, out.data(), (int)n);
+        failed += r == nullptr;
+      }
+      EXPECT_GT(failed, 0) << c.what << (rev ? " reverse" : "");
+      if (rev) continue;
+      // Asked for more bytes than the stream holds.
+      bytes src(good);
+      hfreader rd;
+      ASSERT_EQ(mhdini(&rd, src.data(), src.size()), 0);
+      bytes big(n + 50000);
+      EXPECT_EQ(mhdecb(&rd, (uint32_t)big.size(), big.data()), -1) << c.what;
+    }
+  }
+}
+
 }  // namespace
