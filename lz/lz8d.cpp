@@ -89,15 +89,12 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
     lim = op + (a < b ? a : b);
   };
   setlim();
+  if (op >= lim) goto done;
+  // t is the byte at ip: each common token loads the next one.
+  size_t t;
+  t = ip[0];
   for (;;) {
-    if (op >= lim) {
-      // The nearer limit is reached; the other may still be far.
-      setlim();
-      if (op >= lim) break;
-    }
-    // t is the byte at ip: each common token loads the next one.
-    size_t t = ip[0];
-    do {
+    {
       const size_t off = lzld16(ip + 1);
       const size_t ll = t >> 4;
       // The common token: a short literal run, then a match from 8 or more
@@ -155,8 +152,13 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
         }
       }
       op += len;
-    } while (op < lim);
-    continue;
+      if (__builtin_expect(op >= lim, 0)) {
+        // The nearer limit is reached; the other may still be far.
+        setlim();
+        if (op >= lim) break;
+      }
+      continue;
+    }
   other:
     // Any other token, every check made; its fields are read again, so that
     // the common path keeps nothing alive for it.
@@ -196,7 +198,10 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
     copymatch(op, off, ml, room);
     op += ml;
     setlim();
+    if (op >= lim) break;
+    t = ip[0];
   }
+done:
   ipr = ip;
   opr = op;
   return r;
