@@ -59,6 +59,18 @@ inline size_t matchvalue(size_t code, size_t b) {
 // it (14 + 32 bytes) fits in the output.
 constexpr ptrdiff_t FASTIN = 32, FASTOUT = 64;
 
+// The byte at p + i, loaded with an indexed address: the next token's byte
+// then waits only for the step, not for the step added to ip.
+inline size_t byteat(const unsigned char *p, size_t i) {
+#if defined(__x86_64__)
+  size_t v;
+  __asm__("movzbl (%1,%2), %k0" : "=r"(v) : "r"(p), "r"(i), "m"(*(const unsigned char(*)[32])p));
+  return v;
+#else
+  return p[i];
+#endif
+}
+
 enum { FAST_DONE, FAST_END, FAST_BAD };
 
 // CHECKOFF: the output is still shorter than the largest offset, so every
@@ -77,14 +89,12 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
     lim = op + (a < b ? a : b);
   };
   setlim();
+  if (op >= lim) goto done;
+  // t is the byte at ip: each common token loads the next one.
+  size_t t;
+  t = ip[0];
   for (;;) {
-    if (op >= lim) {
-      // The nearer limit is reached; the other may still be far.
-      setlim();
-      if (op >= lim) break;
-    }
     {
-      const unsigned t = ip[0];
       const size_t off = lzld16(ip + 1);
       const size_t ll = t >> 4;
       // The common token: a short literal run, then a match from 8 or more
@@ -102,7 +112,10 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
       // into the literal code, so (t + 1) >> 4 is the literal count plus the
       // extension byte, and 48 more adds the 3 header bytes; no compare sits
       // on the input's chain.
-      ip += (t + 49) >> 4;
+      const size_t step = (t + 49) >> 4;
+      // The fast token steps at most 18 bytes, well inside the input.
+      t = byteat(ip, step);
+      ip += step;
       lzcopy16(op, ip - ll);
       op += ll;
       // The first 32 bytes of the match in any case (16-byte moves give the
@@ -139,13 +152,18 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
         }
       }
       op += len;
+      if (__builtin_expect(op >= lim, 0)) {
+        // The nearer limit is reached; the other may still be far.
+        setlim();
+        if (op >= lim) break;
+      }
       continue;
     }
   other:
     // Any other token, every check made; its fields are read again, so that
     // the common path keeps nothing alive for it.
     LZ_OPAQUE(ip);
-    const unsigned t = ip[0];
+    t = ip[0];
     const size_t off = lzld16(ip + 1);
     size_t ml = t & 15, ll = t >> 4;
     ip += 3;
@@ -180,7 +198,10 @@ inline int fastloop(const unsigned char *&ipr, const unsigned char *ilim, const 
     copymatch(op, off, ml, room);
     op += ml;
     setlim();
+    if (op >= lim) break;
+    t = ip[0];
   }
+done:
   ipr = ip;
   opr = op;
   return r;

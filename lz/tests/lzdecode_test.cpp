@@ -142,6 +142,23 @@ TEST(LzDecoders, RejectBrokenTokens) {
   }
 }
 
+// A match that runs past the output ends the decoding, even when the tokens
+// after it would fill the output exactly as if the match were left out.
+TEST(LzDecoders, RejectALongMatchPastTheOutput) {
+  const Bytes lits = randbytes(256, 5);
+  for (size_t len : {200, 230, 258}) {
+    std::vector<Token> toks = {{8, len, 8, 0}};
+    for (int k = 0; k < 10; k++) toks.push_back({2, 7, 3, 0});
+    toks.push_back({5, 100, 0, 0});  // a long raw tail: the end token is met in the fast loop
+    size_t without = 0;
+    for (const Token &t : toks) without += t.nlit + t.len;
+    without -= len;
+    decoded d = decode(lz8d, 0, writetokens(LZ8, toks, lits), without);
+    EXPECT_EQ(d.ret, -1) << "match of " << len;
+    EXPECT_TRUE(d.guards);
+  }
+}
+
 // An offset past the bytes produced is caught wherever it comes: at every
 // token after a few input bytes have produced a long run.
 TEST(LzDecoders, RejectOffsetsPastTheOutputAfterALongRun) {
