@@ -2,24 +2,12 @@
 
 #include <cstring>
 
+#include "lzprim.h"
+
 // Node kinds by pool class: list nodes 1..31 (class + 1 children), bitmap
 // nodes 32..245, the full node 254 and run nodes 256..511 (class - 255 bytes).
 // Every node starts with a tag: the newest position through it, in leaf form.
 enum : unsigned { listmax = 31, bitmapmin = 32, bitmapmax = 245, fullcls = 254, runbase = 255 };
-
-static inline uint32_t ld32(const unsigned char *q) {
-  uint32_t v;
-  std::memcpy(&v, q, 4);
-  return v;
-}
-
-static inline void st32(unsigned char *q, uint32_t v) { std::memcpy(q, &v, 4); }
-
-static inline uint64_t ld64(const unsigned char *q) {
-  uint64_t v;
-  std::memcpy(&v, q, 8);
-  return v;
-}
 
 // Length of the common prefix of a and b, at most n; reads nothing past n.
 // On a little-endian load the first differing byte is the lowest set byte.
@@ -27,7 +15,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "word compares assume l
 static inline int common(const unsigned char *a, const unsigned char *b, int n) {
   int x = 0;
   for (; x + 8 <= n; x += 8) {
-    const uint64_t v = ld64(a + x) ^ ld64(b + x);
+    const uint64_t v = lzld64(a + x) ^ lzld64(b + x);
     if (v) return x + (__builtin_ctzll(v) >> 3);
   }
   while (x < n && a[x] == b[x]) x++;
@@ -68,19 +56,19 @@ static unsigned char *binnode(mpool *pool, unsigned a, trieref ra, unsigned b, t
     ra = rb;
     rb = t;
   }
-  st32(n, tag);
+  lzst32(n, tag);
   n[4] = (unsigned char)a;
   n[5] = (unsigned char)b;
-  st32(n + 6, ra);
-  st32(n + 10, rb);
+  lzst32(n + 6, ra);
+  lzst32(n + 10, rb);
   return n;
 }
 
 static unsigned char *runnode(mpool *pool, int len, trieref tag, trieref child, trieref *ref) {
   unsigned char *n = newnode(pool, 8, runbase + len, ref);
   if (!n) return nullptr;
-  st32(n, tag);
-  st32(n + 4, child);
+  lzst32(n, tag);
+  lzst32(n + 4, child);
   return n;
 }
 
@@ -100,35 +88,35 @@ static unsigned char *growlist(mpool *pool, const unsigned char *nd, unsigned c,
   if (c < listmax) {
     unsigned char *n = newnode(pool, listsize(c + 1), c + 1, ref);
     if (!n) return nullptr;
-    st32(n, D);
+    lzst32(n, D);
     unsigned char *nk = n + 4, *nr = n + 4 + k + 1;
     std::memcpy(nk, keys, j);
     nk[j] = (unsigned char)h;
     std::memcpy(nk + j + 1, keys + j, k - j);
     std::memcpy(nr, refs, 4 * j);
-    st32(nr + 4 * j, D);
+    lzst32(nr + 4 * j, D);
     std::memcpy(nr + 4 * (j + 1), refs + 4 * j, 4 * (k - j));
     return n;
   }
   unsigned char *n = newnode(pool, bitmapsize(bitmapmin), bitmapmin, ref);
   if (!n) return nullptr;
-  st32(n, D);
+  lzst32(n, D);
   uint64_t bm[4] = {0, 0, 0, 0};
   unsigned char *nr = n + 40;
   int m = 0;
   for (int i = 0; i <= k; i++) {
     unsigned key;
     trieref r;
-    if (i < j) key = keys[i], r = ld32(refs + 4 * i);
+    if (i < j) key = keys[i], r = lzld32(refs + 4 * i);
     else if (i == j) key = h, r = D;
-    else key = keys[i - 1], r = ld32(refs + 4 * (i - 1));
+    else key = keys[i - 1], r = lzld32(refs + 4 * (i - 1));
     // A key held twice (a string that ended inside a run) keeps only its
     // first child, the one lookups reach; the unused slot stays empty.
     if (bm[key >> 6] >> (key & 63) & 1) continue;
     bm[key >> 6] |= 1ull << (key & 63);
-    st32(nr + 4 * m++, r);
+    lzst32(nr + 4 * m++, r);
   }
-  for (; m <= (int)bitmapmin; m++) st32(nr + 4 * m, 0);
+  for (; m <= (int)bitmapmin; m++) lzst32(nr + 4 * m, 0);
   n[4] = 0;
   for (int w = 1; w < 4; w++) n[4 + w] = (unsigned char)(n[3 + w] + __builtin_popcountll(bm[w - 1]));
   std::memcpy(n + 8, bm, sizeof bm);
@@ -146,25 +134,25 @@ static unsigned char *growbitmap(mpool *pool, const unsigned char *nd, unsigned 
   if (c < bitmapmax) {
     unsigned char *n = newnode(pool, bitmapsize(c + 1), c + 1, ref);
     if (!n) return nullptr;
-    st32(n, D);
+    lzst32(n, D);
     for (int w = 0; w < 4; w++) n[4 + w] = (unsigned char)(nd[4 + w] + ((unsigned)w > h >> 6));
     bm[h >> 6] |= 1ull << (h & 63);
     std::memcpy(n + 8, bm, sizeof bm);
     unsigned char *nr = n + 40;
     std::memcpy(nr, refs, 4 * idx);
-    st32(nr + 4 * idx, D);
+    lzst32(nr + 4 * idx, D);
     std::memcpy(nr + 4 * (idx + 1), refs + 4 * idx, 4 * (k - idx));
     return n;
   }
   unsigned char *n = newnode(pool, 1028, fullcls, ref);
   if (!n) return nullptr;
-  st32(n, D);
+  lzst32(n, D);
   unsigned char *slots = n + 4;
   std::memset(slots, 0, 1024);
   int i = 0;
   for (int w = 0; w < 4; w++)
-    for (uint64_t b = bm[w]; b; b &= b - 1) st32(slots + 4 * (64 * w + __builtin_ctzll(b)), ld32(refs + 4 * i++));
-  st32(slots + 4 * h, D);
+    for (uint64_t b = bm[w]; b; b &= b - 1) lzst32(slots + 4 * (64 * w + __builtin_ctzll(b)), lzld32(refs + 4 * i++));
+  lzst32(slots + 4 * h, D);
   return n;
 }
 
@@ -185,7 +173,7 @@ void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int
     prev = f;
   };
   for (;;) {
-    trieref r = ld32(slot);
+    trieref r = lzld32(slot);
     if (r >= trieleaf) {
       unsigned f = r & ~trieleaf;
       record(f);
@@ -193,7 +181,7 @@ void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int
       const int n = len - d < 256 ? len - d : 256;
       const int x = common(s, q, n);
       if (x == n) {
-        st32(slot, D);
+        lzst32(slot, D);
         *depth = d;
         break;
       }
@@ -201,7 +189,7 @@ void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int
       unsigned char *bn = binnode(pool, s[x], D, q[x], r, D, &bref);
       if (!bn) goto fail;
       if (x == 0) {
-        st32(slot, bref);
+        lzst32(slot, bref);
         *depth = d + 1;
         break;
       }
@@ -209,12 +197,12 @@ void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int
         mpfree(pool, bn);
         goto fail;
       }
-      st32(slot, rref);
+      lzst32(slot, rref);
       *depth = d + x + 1;
       break;
     }
     unsigned char *nd = nodeat(r);
-    unsigned tag = ld32(nd) & ~trieleaf;
+    unsigned tag = lzld32(nd) & ~trieleaf;
     record(tag);
     unsigned c = nodecls(nd);
     if (c > runbase) {
@@ -222,12 +210,12 @@ void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int
       const unsigned char *s = p + d, *q = base + tag + d;
       const int j = common(s, q, len - d < R ? len - d : R);
       if (j == R) {
-        st32(nd, D);
+        lzst32(nd, D);
         slot = nd + 4;
         d += R;
       } else {
         // A string that ends inside the run splits it on the byte after it.
-        trieref oldtag = ld32(nd), child = ld32(nd + 4), side = child, bref, pref;
+        trieref oldtag = lzld32(nd), child = lzld32(nd + 4), side = child, bref, pref;
         unsigned char *sn = nullptr, *bn, *pn = nullptr;
         if (j < R - 1 && !(sn = runnode(pool, R - 1 - j, oldtag, child, &side))) goto fail;
         bn = binnode(pool, s[j], D, q[j], side, D, &bref);
@@ -237,7 +225,7 @@ void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int
           mpfree(pool, sn);
           goto fail;
         }
-        st32(slot, j > 0 ? pref : bref);
+        lzst32(slot, j > 0 ? pref : bref);
         mpfree(pool, nd);
         *depth = d + j;
         break;
@@ -249,13 +237,13 @@ void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int
         const unsigned char *keys = nd + 4;
         while (j < k && keys[j] < h) j++;
         if (j < k && keys[j] == h) {
-          st32(nd, D);
+          lzst32(nd, D);
           slot = nd + 4 + k + 4 * j;
           d++;
         } else {
           trieref nref;
           if (!growlist(pool, nd, c, h, j, D, &nref)) goto fail;
-          st32(slot, nref);
+          lzst32(slot, nref);
           mpfree(pool, nd);
           *depth = d + 1;
           break;
@@ -266,26 +254,26 @@ void *ctrieins(trieref *root, const unsigned char *p, int len, unsigned pos, int
         std::memcpy(&bits, nd + 8 + 8 * w, 8);
         int idx = nd[4 + w] + __builtin_popcountll(bits & ((1ull << (h & 63)) - 1));
         if (bits >> (h & 63) & 1) {
-          st32(nd, D);
+          lzst32(nd, D);
           slot = nd + 40 + 4 * idx;
           d++;
         } else {
           trieref nref;
           if (!growbitmap(pool, nd, c, h, idx, D, &nref)) goto fail;
-          st32(slot, nref);
+          lzst32(slot, nref);
           mpfree(pool, nd);
           *depth = d + 1;
           break;
         }
       } else {
         unsigned char *s = nd + 4 + 4 * h;
-        if (ld32(s)) {
-          st32(nd, D);
+        if (lzld32(s)) {
+          lzst32(nd, D);
           slot = s;
           d++;
         } else {
           // A full node keeps its tag when it gains a child.
-          st32(s, D);
+          lzst32(s, D);
           *depth = d + 1;
           break;
         }
