@@ -11,16 +11,11 @@
 #include "lzrd.h"
 #include "lzr_walk.h"
 #include "opt_inputs.h"
+#include "pooltest.h"
 
 namespace {
 
-class OptLzr : public ::testing::Test {
- protected:
-  void SetUp() override {
-    mpstart(0x88);
-    logtabini();
-  }
-};
+class OptLzr : public OptTest {};
 
 int compress(const bytes &in, bytes *out, int lev = 9, size_t cap = 0) {
   return encodeinto(lzrc, in, out, lev, cap ? cap : in.size() + in.size() / 8 + 256);

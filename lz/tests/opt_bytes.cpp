@@ -10,6 +10,7 @@
 #include "lzbd.h"
 #include "lztestutil.h"
 #include "opt_inputs.h"
+#include "pooltest.h"
 
 namespace {
 
@@ -21,13 +22,7 @@ struct fmt {
 };
 const fmt LZ8X = {"lz8cx", lz8cx, lz8d, lztest::LZ8}, LZBX = {"lzbcx", lzbcx, lzbd, lztest::LZBX};
 
-class OptBytes : public ::testing::Test {
- protected:
-  void SetUp() override {
-    mpstart(0x88);
-    logtabini();
-  }
-};
+class OptBytes : public OptTest {};
 
 lztest::encoded encode(const fmt &f, const bytes &in) { return lztest::encode(f.enc, 9, 0, in, lztest::roomy(in.size())); }
 

@@ -7,6 +7,7 @@
 #include "lzhcx.h"
 #include "lzopt_.h"
 #include "opt_inputs.h"
+#include "pooltest.h"
 
 namespace {
 
@@ -57,12 +58,8 @@ struct plainfmt {
   }
 };
 
-class OptCore : public ::testing::Test {
+class OptCore : public OptTest {
  protected:
-  void SetUp() override {
-    mpstart(0x88);
-    logtabini();
-  }
   // Replays the tokens over the input: each one's source must match.
   static void replay(const plainfmt &f, const bytes &in) {
     long anchor = 0;

@@ -9,16 +9,11 @@
 #include "lzhcx.h"
 #include "lzhd.h"
 #include "opt_inputs.h"
+#include "pooltest.h"
 
 namespace {
 
-class OptLzh : public ::testing::Test {
- protected:
-  void SetUp() override {
-    mpstart(0x88);
-    logtabini();
-  }
-};
+class OptLzh : public OptTest {};
 
 int compress(const bytes &in, bytes *out) { return encodeinto(lzhcx, in, out, 9, in.size() + in.size() / 2 + 65536); }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "mem.h"
+#include "pooltest.h"
 
 namespace {
 
@@ -37,18 +38,7 @@ bool mapped(const void *a) {
   return false;
 }
 
-class Pool : public ::testing::Test {
- protected:
-  std::unique_ptr<mpool> pool{new mpool};
-  void SetUp() override {
-    mpstart(0x88);
-    mpinit(pool.get());
-  }
-  void TearDown() override {
-    mpdestroy(pool.get());
-    for (int e = 0; e < mparenas; e++) EXPECT_EQ(arenanum[e], e == 3 || e == 7 ? -1 : 0) << "arena " << e;
-  }
-};
+class Pool : public PoolTest {};
 
 TEST_F(Pool, RegionsMapInArenaOrderUntilNoneIsLeft) {
   // Every block of five regions is handed out; keep it to one page each.

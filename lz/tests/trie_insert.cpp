@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mem.h"
+#include "pooltest.h"
 #include "trielz.h"
 
 namespace {
@@ -41,20 +42,11 @@ int common(const unsigned char *a, const unsigned char *b, int cap) {
   return n;
 }
 
-class Trie : public ::testing::Test {
+class Trie : public PoolTest {
  protected:
-  std::unique_ptr<mpool> pool{new mpool};
   trieref root = 0;
   triecand cands[1025];
   int last = -1, depth = -1;
-  void SetUp() override {
-    mpstart(0x88);
-    mpinit(pool.get());
-  }
-  void TearDown() override {
-    mpdestroy(pool.get());
-    for (int e = 0; e < mparenas; e++) EXPECT_EQ(arenanum[e], e == 3 || e == 7 ? -1 : 0) << "arena " << e;
-  }
   void *insert(const bytes &b, int pos, int len) {
     return ctrieins(&root, b.data() + pos, len, (unsigned)pos, &depth, b.data(), cands, &last, pool.get());
   }

@@ -1,10 +1,21 @@
 // Generated inputs shared by the tests.
 #pragma once
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 typedef std::vector<uint8_t> Bytes;
+
+// A search result: token size (0 for none), token value and match length.
+struct Hit {
+  uint32_t t, token, L;
+  bool operator==(const Hit &o) const { return t == o.t && token == o.token && L == o.L; }
+};
+
+inline std::ostream &operator<<(std::ostream &os, const Hit &h) {
+  return os << "t=" << h.t << " token=" << std::hex << h.token << std::dec << " L=" << h.L;
+}
 
 static inline Bytes from_hex(const char *hex) {
   Bytes b;

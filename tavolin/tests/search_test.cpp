@@ -149,15 +149,6 @@ TEST(TavolinSearch, UncalledRoutines) {
   EXPECT_EQ(dst, src);
 }
 
-struct Hit {
-  uint32_t t, token, L;
-  bool operator==(const Hit &o) const { return t == o.t && token == o.token && L == o.L; }
-};
-
-std::ostream &operator<<(std::ostream &os, const Hit &h) {
-  return os << "t=" << h.t << " token=" << std::hex << h.token << std::dec << " L=" << h.L;
-}
-
 // All 30 steps in order, each a brute-force search.
 Hit reference_steps(const uint8_t *lb, const uint8_t *cur) {
   for (const SearchStep &st : kSearchSteps) {

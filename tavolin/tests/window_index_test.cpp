@@ -8,15 +8,6 @@
 
 namespace {
 
-struct Hit {
-  uint32_t t, token, L;
-  bool operator==(const Hit &o) const { return t == o.t && token == o.token && L == o.L; }
-};
-
-std::ostream &operator<<(std::ostream &os, const Hit &h) {
-  return os << "t=" << h.t << " token=" << std::hex << h.token << std::dec << " L=" << h.L;
-}
-
 Hit scanned(const uint8_t *lb, const uint8_t *cur) {
   Hit h{9, 9, 9};
   SearchIntoSlidingWindow(&h.t, &h.token, &h.L, lb, cur, cur, cur + 33);
